@@ -1,0 +1,47 @@
+# Sourced by the test and run scripts: a private Wine prefix and, when asked, a private Xvfb display.
+#   wine_env_start [--xvfb]   sets WINEPREFIX and friends, boots and warms the prefix
+#   wine_env_stop             ends the prefix's wineserver and Xvfb, removes the private folders
+# SUNDRAL_WINE_KEEP=1 keeps the folder (for looking at a failed run).
+
+wine_env_start() {
+  SUNDRAL_WINE_DIR=$(mktemp -d "${TMPDIR:-/tmp}/sundral-wine.XXXXXX")
+  export WINEPREFIX=$SUNDRAL_WINE_DIR/prefix
+  export WINEARCH=win64 WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+  # Wine puts its recycle bin and desktop entries under the XDG folders; keep them private too.
+  export XDG_DATA_HOME=$SUNDRAL_WINE_DIR/xdg/data XDG_CONFIG_HOME=$SUNDRAL_WINE_DIR/xdg/config \
+         XDG_CACHE_HOME=$SUNDRAL_WINE_DIR/xdg/cache XDG_RUNTIME_DIR=$SUNDRAL_WINE_DIR/xdg/run
+  mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+
+  if [ "${1:-}" = --xvfb ]; then
+    Xvfb -displayfd 7 -screen 0 1280x1024x24 -nolisten tcp -noreset \
+      7>"$SUNDRAL_WINE_DIR/display" >"$SUNDRAL_WINE_DIR/xvfb.log" 2>&1 &
+    SUNDRAL_XVFB_PID=$!
+    for _ in $(seq 100); do
+      [ -s "$SUNDRAL_WINE_DIR/display" ] && break
+      sleep 0.1
+    done
+    [ -s "$SUNDRAL_WINE_DIR/display" ] || { cat "$SUNDRAL_WINE_DIR/xvfb.log" >&2; echo "Xvfb did not start" >&2; return 1; }
+    export DISPLAY=:$(head -n1 "$SUNDRAL_WINE_DIR/display")
+  fi
+
+  wineboot -i </dev/null >/dev/null 2>&1
+  wineserver -w
+  # Debian's Wine does not find its own fonts (Tahoma, Marlett) unless they are in the prefix.
+  cp -f /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
+  # No window manager under Xvfb: let Wine draw no decorations it cannot manage.
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f </dev/null >/dev/null 2>&1
+  # Keep a warm wineserver whose standard streams are detached from ours: otherwise Wine's own
+  # background processes inherit the caller's output pipe, and every test waits on them.
+  wineserver -p </dev/null >/dev/null 2>&1 || true
+  wine cmd /c exit </dev/null >/dev/null 2>&1
+}
+
+wine_env_stop() {
+  [ -n "${SUNDRAL_WINE_DIR:-}" ] || return 0
+  wineserver -k </dev/null >/dev/null 2>&1 || true
+  if [ -n "${SUNDRAL_XVFB_PID:-}" ]; then kill "$SUNDRAL_XVFB_PID" 2>/dev/null || true; wait "$SUNDRAL_XVFB_PID" 2>/dev/null || true; fi
+  if [ -z "${SUNDRAL_WINE_KEEP:-}" ]; then rm -rf "$SUNDRAL_WINE_DIR"; else echo "kept $SUNDRAL_WINE_DIR" >&2; fi
+  SUNDRAL_WINE_DIR=
+}

@@ -1,0 +1,38 @@
+// Test audio made and measured in-process: PCM generators, an MP3 writer over libmp3lame (with
+// the LAME info tag, so decoders return exactly the samples written) and a libmpg123 decoder.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testaudio {
+
+struct Pcm {
+    int rate = 0;
+    int channels = 0;
+    std::vector<int16_t> samples;  // interleaved
+    size_t Frames() const { return channels ? samples.size() / channels : 0; }
+};
+
+struct Decoded {
+    int rate = 0;
+    int channels = 0;
+    std::vector<int32_t> samples;  // interleaved, 32-bit as the engine decodes
+    size_t Frames() const { return channels ? samples.size() / channels : 0; }
+};
+
+// A sine tone of `frames` sample frames per channel.
+Pcm Sine(int rate, int channels, size_t frames, double freq = 440.0, double amplitude = 0.4);
+// Silence with short full-scale bursts of `burstFrames` at the given frame positions.
+Pcm Bursts(int rate, int channels, size_t frames, const std::vector<size_t>& at, size_t burstFrames = 64);
+
+// Encodes CBR MP3 at `kbps`; writes the info tag into the first frame. False on failure.
+bool WriteMp3(const std::wstring& path, const Pcm& pcm, int kbps = 128);
+// Decodes a whole file (gapless). False when the file cannot be opened or decoded.
+bool DecodeMp3(const std::wstring& path, Decoded* out);
+
+// A fresh, empty folder for one test, under the system's temporary folder.
+std::wstring TempDir(const std::wstring& name);
+std::string ToUtf8(const std::wstring& s);
+
+}  // namespace testaudio
