@@ -8,12 +8,14 @@
 #include <lame/lame.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -32,6 +34,7 @@ struct Stream {
     DWORD chunkPerChannel = 0;  // the most samples per channel one encode call takes
     DWORD bufferSize = 0;       // the output buffer size every caller has
     bool writeTag = false;
+    std::vector<float> left, right;  // the caller's samples, cleaned
 
     ~Stream()
     {
@@ -43,6 +46,9 @@ struct Stream {
 constexpr size_t kMaxStreams = 1024;
 
 std::mutex g_tableLock;
+// LAME fills shared lookup tables while it sets up an encoder; setting up one at a time keeps two
+// threads from writing them together.
+std::mutex g_setupLock;
 std::unordered_map<HBE_STREAM, std::shared_ptr<Stream>> g_streams;
 // The stream each thread closed last with its tag pending, for beWriteVBRHeader, which names no
 // stream. Keyed by thread so that encoders on several threads don't take each other's tags.
@@ -84,6 +90,12 @@ void Release(HBE_STREAM h, Stream& s)
 }
 
 void Quiet(const char*, va_list) {}
+
+// Copies n samples, with NaN and infinities (which upset LAME's analysis) made silence.
+void CopyFinite(const float* from, std::vector<float>& to, size_t n)
+{
+    for (size_t i = 0; i < n; ++i) to[i] = std::isfinite(from[i]) ? from[i] : 0.0f;
+}
 
 bool IsMpeg1Rate(DWORD rate)
 {
@@ -215,6 +227,7 @@ BE_ERR __cdecl beInitStream(PBE_CONFIG pbeConfig, PDWORD dwSamples, PDWORD dwMP3
     if (c.nPreset != LQP_NOPRESET && c.nPreset != LQP_NORMAL_QUALITY) return BE_ERR_INVALID_FORMAT_PARAMETERS;
 
     auto s = std::make_shared<Stream>();
+    std::unique_lock<std::mutex> setup(g_setupLock);
     s->gf = lame_init();
     if (!s->gf) return BE_ERR_NO_MORE_HANDLES;
     lame_t gf = s->gf;
@@ -245,12 +258,15 @@ BE_ERR __cdecl beInitStream(PBE_CONFIG pbeConfig, PDWORD dwSamples, PDWORD dwMP3
     const unsigned q = c.nQuality & 0xFF;
     if ((c.nQuality >> 8) == 255 - q && q <= 9) lame_set_quality(gf, int(q));
     if (lame_init_params(gf) < 0) return BE_ERR_INVALID_FORMAT_PARAMETERS;
+    setup.unlock();
 
     const int frame = lame_get_framesize(gf);
     if (frame <= 0) return BE_ERR_INVALID_FORMAT_PARAMETERS;
     s->chunkPerChannel = DWORD(frame);
     // LAME's own worst case for one call: 1.25 bytes per sample plus 7200; the flush needs 7200.
     s->bufferSize = DWORD(frame) * 5 / 4 + 7200;
+    s->left.resize(size_t(frame));
+    s->right.resize(size_t(frame));
 
     const DWORD chunk = s->chunkPerChannel * DWORD(s->channels);
     const DWORD buffer = s->bufferSize;
@@ -274,8 +290,11 @@ BE_ERR __cdecl beEncodeChunkFloatS16NI(HBE_STREAM hbeStream, DWORD nSamples, PFL
     if (nSamples > s->chunkPerChannel) return BE_ERR_INVALID_FORMAT_PARAMETERS;
     if (nSamples == 0) return BE_ERR_SUCCESSFUL;
     if (!buffer_l || (s->channels == 2 && !buffer_r)) return BE_ERR_INVALID_FORMAT_PARAMETERS;
-    const int bytes = lame_encode_buffer_float(s->gf, buffer_l, s->channels == 2 ? buffer_r : buffer_l,
-                                               int(nSamples), pOutput, int(s->bufferSize));
+    CopyFinite(buffer_l, s->left, nSamples);
+    if (s->channels == 2) CopyFinite(buffer_r, s->right, nSamples);
+    const float* right = s->channels == 2 ? s->right.data() : s->left.data();
+    const int bytes =
+        lame_encode_buffer_float(s->gf, s->left.data(), right, int(nSamples), pOutput, int(s->bufferSize));
     if (bytes == -1) return BE_ERR_BUFFER_TOO_SMALL;
     if (bytes < 0) return BE_ERR_INVALID_FORMAT_PARAMETERS;
     *pdwOutput = DWORD(bytes);

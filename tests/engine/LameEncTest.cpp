@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <fstream>
@@ -437,6 +438,10 @@ TEST_F(LameEnc, CallsWithABadHandleOrArgumentsFailWithoutHarm)
     EXPECT_EQ(Dll().infoTag(h, path.c_str()), BE_ERR_INVALID_HANDLE) << "no tag before the flush";
     EXPECT_EQ(Dll().encode(h, 0, nullptr, nullptr, out.data(), &bytes), BE_ERR_SUCCESSFUL);
     EXPECT_EQ(bytes, 0u);
+    EXPECT_EQ(Dll().encode(h, 1152, left.data(), right.data(), out.data(), &bytes), BE_ERR_SUCCESSFUL);
+    // Garbage samples are the caller's fault too; they encode as silence.
+    std::fill(left.begin(), left.end(), std::nanf(""));
+    std::fill(right.begin(), right.end(), HUGE_VALF);
     EXPECT_EQ(Dll().encode(h, 1152, left.data(), right.data(), out.data(), &bytes), BE_ERR_SUCCESSFUL);
     EXPECT_EQ(Dll().deinit(h, nullptr, &bytes), BE_ERR_INVALID_FORMAT_PARAMETERS);
     EXPECT_EQ(Dll().deinit(h, out.data(), &bytes), BE_ERR_SUCCESSFUL);
