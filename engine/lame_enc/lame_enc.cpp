@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -35,12 +36,29 @@ struct Stream {
     DWORD bufferSize = 0;       // the output buffer size every caller has
     bool writeTag = false;
     std::vector<float> left, right;  // the caller's samples, cleaned
+    // Settings the stream's own info tag frame repeats.
+    LONG mode = BE_MP3_MODE_JSTEREO;
+    DWORD outRate = 44100;
+    int kbps = 128;
+    int emphasis = 0;
+    bool copyright = false, original = false;
+    // LAME leaves no blank frame for its tag when a frame at this bit rate is too small to hold one;
+    // the stream then puts its own blank frame in front of its first output and writes the tag.
+    bool sawOutput = false;
+    bool ownTag = false;  // set up front: LAME will leave no blank frame
+    unsigned long long bytesOut = 0;
+    unsigned short musicCrc = 0;
 
     ~Stream()
     {
         if (gf) lame_close(gf);
     }
 };
+
+// Room kept in every output buffer for a blank tag frame in front of the first output.
+constexpr DWORD kTagRoom = 1024;
+// Bytes of the Xing "Info" header and the LAME extension behind a frame's side information.
+constexpr int kTagBytes = 156;
 
 // More open streams than this is a caller that never closes its streams.
 constexpr size_t kMaxStreams = 1024;
@@ -134,6 +152,130 @@ DWORD NearestBitrate(DWORD kbps, DWORD outRate)
     return best;
 }
 
+// CRC-16 as the LAME tag uses it (polynomial 0x8005, bits reflected, start 0).
+unsigned short Crc16(unsigned short crc, const unsigned char* p, size_t n)
+{
+    while (n--) {
+        crc ^= *p++;
+        for (int b = 0; b < 8; ++b) crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
+    }
+    return crc;
+}
+
+bool IsMpeg25Rate(DWORD rate)
+{
+    return rate == 8000 || rate == 11025 || rate == 12000;
+}
+
+int SideInfoBytes(const Stream& s)
+{
+    const bool mono = s.mode == BE_MP3_MODE_MONO;
+    return IsMpeg1Rate(s.outRate) ? (mono ? 17 : 32) : (mono ? 9 : 17);
+}
+
+int FrameBytes(DWORD rate, int kbps)
+{
+    return (IsMpeg1Rate(rate) ? 144000 : 72000) * kbps / int(rate);
+}
+
+// The header of the stream's own tag frame: the lowest bit rate whose frame holds the tag.
+// Returns the frame size.
+int OwnTagHeader(const Stream& s, unsigned char* h)
+{
+    const bool mpeg1 = IsMpeg1Rate(s.outRate);
+    const DWORD* table = mpeg1 ? kMpeg1Bitrates : kMpeg2Bitrates;
+    const int need = 4 + SideInfoBytes(s) + kTagBytes;
+    int index = 0;
+    while (index < 13 && FrameBytes(s.outRate, int(table[index])) < need) ++index;
+    int rateIndex;
+    switch (s.outRate) {
+    case 44100: case 22050: case 11025: rateIndex = 0; break;
+    case 48000: case 24000: case 12000: rateIndex = 1; break;
+    default: rateIndex = 2; break;
+    }
+    static const int modeBits[] = {0, 1, 2, 3};  // stereo, joint stereo, dual channel, mono
+    h[0] = 0xFF;
+    h[1] = (mpeg1 ? 0xFA : IsMpeg25Rate(s.outRate) ? 0xE2 : 0xF2) | 0x01;  // layer III, no CRC
+    h[2] = (unsigned char)(((index + 1) << 4) | (rateIndex << 2));        // table index 0 is free format
+    h[3] = (unsigned char)((modeBits[s.mode] << 6) | (s.copyright ? 0x08 : 0) | (s.original ? 0x04 : 0) |
+                           (s.emphasis & 3));
+    return FrameBytes(s.outRate, int(table[index]));
+}
+
+void PutBE32(unsigned char* p, unsigned long v)
+{
+    p[0] = (unsigned char)(v >> 24);
+    p[1] = (unsigned char)(v >> 16);
+    p[2] = (unsigned char)(v >> 8);
+    p[3] = (unsigned char)v;
+}
+
+// The stream's own info tag frame: Xing "Info" header and LAME extension with the encoder delay
+// and padding, laid out as LAME lays out its own. Returns the frame size.
+size_t BuildOwnTag(const Stream& s, unsigned char* frame, size_t size)
+{
+    unsigned char header[4];
+    const int n = OwnTagHeader(s, header);
+    if (n <= 0 || size_t(n) > size) return 0;
+    memset(frame, 0, size_t(n));
+    memcpy(frame, header, 4);
+    unsigned char* p = frame + 4 + SideInfoBytes(s);
+    memcpy(p, "Info", 4);
+    PutBE32(p + 4, 0x0F);  // frames, bytes, table of contents, quality
+    PutBE32(p + 8, (unsigned long)lame_get_frameNum(s.gf));
+    PutBE32(p + 12, (unsigned long)s.bytesOut);
+    for (int i = 0; i < 100; ++i) p[16 + i] = (unsigned char)(i * 256 / 100);  // constant bit rate
+    PutBE32(p + 116, (unsigned long)std::max(0, 60 - lame_get_quality(s.gf)));
+    unsigned char* x = p + 120;
+    char version[16];
+    snprintf(version, sizeof version, "LAME%s", get_lame_short_version());
+    memcpy(x, version, std::min<size_t>(9, strlen(version)));
+    x[9] = 0x01;  // tag revision 0, constant bit rate
+    x[10] = (unsigned char)std::min(255, (lame_get_lowpassfreq(s.gf) + 50) / 100);
+    x[20] = (unsigned char)std::min(255, s.kbps);
+    const int delay = std::min(4095, std::max(0, lame_get_encoder_delay(s.gf)));
+    const int padding = std::min(4095, std::max(0, lame_get_encoder_padding(s.gf)));
+    x[21] = (unsigned char)(delay >> 4);
+    x[22] = (unsigned char)(((delay & 0x0F) << 4) | (padding >> 8));
+    x[23] = (unsigned char)(padding & 0xFF);
+    PutBE32(x + 28, (unsigned long)s.bytesOut);
+    x[32] = (unsigned char)(s.musicCrc >> 8);
+    x[33] = (unsigned char)s.musicCrc;
+    const unsigned short crc = Crc16(0, frame, size_t(x + 34 - frame));
+    x[34] = (unsigned char)(crc >> 8);
+    x[35] = (unsigned char)crc;
+    return size_t(n);
+}
+
+// True when LAME leaves a blank frame for its tag: when the stream's frames can hold the tag with the
+// side information (and the CRC) in front of it; it drops the tag otherwise.
+bool LameKeepsTagFrame(const Stream& s, bool crc)
+{
+    const int need = 4 + SideInfoBytes(s) + (crc ? 2 : 0) + kTagBytes;
+    return FrameBytes(s.outRate, s.kbps) >= need;
+}
+
+// Accounts for `bytes` bytes LAME put at out. On the stream's first output, when the stream writes
+// its own tag, its blank frame goes in front. Returns the bytes to write.
+DWORD Emit(Stream& s, unsigned char* out, int bytes)
+{
+    DWORD total = DWORD(bytes);
+    if (bytes > 0 && !s.sawOutput) {
+        s.sawOutput = true;
+        unsigned char header[4];
+        const int n = s.ownTag ? OwnTagHeader(s, header) : 0;
+        if (n > 0) {
+            memmove(out + n, out, size_t(bytes));
+            memset(out, 0, size_t(n));
+            memcpy(out, header, 4);
+            total += DWORD(n);
+        }
+    }
+    if (bytes > 0) s.musicCrc = Crc16(s.musicCrc, out + (total - DWORD(bytes)), size_t(bytes));
+    s.bytesOut += total;
+    return total;
+}
+
 // The 4-byte MPEG audio header at p: true when it carries the frame sync.
 bool HasFrameSync(const unsigned char* p)
 {
@@ -189,7 +331,8 @@ BE_ERR WriteTagAndRelease(HBE_STREAM h, Stream& s, const char* path)
     BE_ERR result = BE_ERR_SUCCESSFUL;
     if (s.writeTag) {
         unsigned char frame[2048];
-        const size_t n = lame_get_lametag_frame(s.gf, frame, sizeof frame);
+        const size_t n = s.ownTag ? BuildOwnTag(s, frame, sizeof frame)
+                                  : lame_get_lametag_frame(s.gf, frame, sizeof frame);
         if (n == 0 || n > sizeof frame || !HasFrameSync(frame))
             result = BE_ERR_INVALID_FORMAT;
         else
@@ -237,6 +380,12 @@ BE_ERR __cdecl beInitStream(PBE_CONFIG pbeConfig, PDWORD dwSamples, PDWORD dwMP3
 
     s->channels = c.nMode == BE_MP3_MODE_MONO ? 1 : 2;
     s->writeTag = c.bWriteVBRHeader != 0;
+    s->mode = c.nMode;
+    s->outRate = outRate;
+    s->kbps = int(NearestBitrate(c.dwBitrate, outRate));
+    s->emphasis = int(c.dwEmphasis);
+    s->copyright = c.bCopyright != 0;
+    s->original = c.bOriginal != 0;
     lame_set_num_channels(gf, s->channels);
     lame_set_in_samplerate(gf, int(inRate));
     // Always named: left at 0, LAME would pick its own output rate for low bit rates.
@@ -244,7 +393,7 @@ BE_ERR __cdecl beInitStream(PBE_CONFIG pbeConfig, PDWORD dwSamples, PDWORD dwMP3
     static const MPEG_mode modes[] = {STEREO, JOINT_STEREO, DUAL_CHANNEL, MONO};
     lame_set_mode(gf, modes[c.nMode]);
     lame_set_VBR(gf, vbr_off);
-    lame_set_brate(gf, int(NearestBitrate(c.dwBitrate, outRate)));
+    lame_set_brate(gf, s->kbps);
     lame_set_emphasis(gf, int(c.dwEmphasis));
     lame_set_extension(gf, c.bPrivate ? 1 : 0);
     lame_set_error_protection(gf, c.bCRC ? 1 : 0);
@@ -263,8 +412,10 @@ BE_ERR __cdecl beInitStream(PBE_CONFIG pbeConfig, PDWORD dwSamples, PDWORD dwMP3
     const int frame = lame_get_framesize(gf);
     if (frame <= 0) return BE_ERR_INVALID_FORMAT_PARAMETERS;
     s->chunkPerChannel = DWORD(frame);
-    // LAME's own worst case for one call: 1.25 bytes per sample plus 7200; the flush needs 7200.
-    s->bufferSize = DWORD(frame) * 5 / 4 + 7200;
+    // LAME's own worst case for one call: 1.25 bytes per sample plus 7200 (the flush needs 7200),
+    // and room for a blank tag frame in front.
+    s->bufferSize = DWORD(frame) * 5 / 4 + 7200 + kTagRoom;
+    s->ownTag = s->writeTag && !LameKeepsTagFrame(*s, c.bCRC != 0);
     s->left.resize(size_t(frame));
     s->right.resize(size_t(frame));
 
@@ -293,11 +444,11 @@ BE_ERR __cdecl beEncodeChunkFloatS16NI(HBE_STREAM hbeStream, DWORD nSamples, PFL
     CopyFinite(buffer_l, s->left, nSamples);
     if (s->channels == 2) CopyFinite(buffer_r, s->right, nSamples);
     const float* right = s->channels == 2 ? s->right.data() : s->left.data();
-    const int bytes =
-        lame_encode_buffer_float(s->gf, s->left.data(), right, int(nSamples), pOutput, int(s->bufferSize));
+    const int bytes = lame_encode_buffer_float(s->gf, s->left.data(), right, int(nSamples), pOutput,
+                                               int(s->bufferSize - kTagRoom));
     if (bytes == -1) return BE_ERR_BUFFER_TOO_SMALL;
     if (bytes < 0) return BE_ERR_INVALID_FORMAT_PARAMETERS;
-    *pdwOutput = DWORD(bytes);
+    *pdwOutput = Emit(*s, pOutput, bytes);
     return BE_ERR_SUCCESSFUL;
 }
 
@@ -310,11 +461,11 @@ BE_ERR __cdecl beDeinitStream(HBE_STREAM hbeStream, PBYTE pOutput, PDWORD pdwOut
     if (s->state == State::Flushed) return BE_ERR_SUCCESSFUL;  // flushed already: nothing more to give
     if (s->state != State::Open) return BE_ERR_INVALID_HANDLE;
     if (!pOutput || !pdwOutput) return BE_ERR_INVALID_FORMAT_PARAMETERS;
-    const int bytes = lame_encode_flush(s->gf, pOutput, int(s->bufferSize));
+    const int bytes = lame_encode_flush(s->gf, pOutput, int(s->bufferSize - kTagRoom));
     if (bytes == -1) return BE_ERR_BUFFER_TOO_SMALL;
     if (bytes < 0) return BE_ERR_INVALID_FORMAT_PARAMETERS;
     s->state = State::Flushed;
-    *pdwOutput = DWORD(bytes);
+    *pdwOutput = Emit(*s, pOutput, bytes);
     return BE_ERR_SUCCESSFUL;
 }
 

@@ -316,39 +316,58 @@ TEST_F(LameEnc, RoundTripGivesBackExactlyTheSamplesThatWentIn)
         DWORD kbps;
         DWORD actualKbps;  // a bit rate the rate has not gets the nearest one it has
         TagCall tag;
-        bool tagFits;  // LAME makes no tag when a frame is too small to hold it
+        bool crc = false;
     };
     const Case cases[] = {
-        {44100, 2, BE_MP3_MODE_JSTEREO, 128, 128, TagCall::InfoTag, true},
-        {44100, 1, BE_MP3_MODE_MONO, 128, 128, TagCall::InfoTag, true},
-        {22050, 2, BE_MP3_MODE_STEREO, 64, 64, TagCall::InfoTag, true},
-        {22050, 1, BE_MP3_MODE_MONO, 64, 64, TagCall::VbrHeader, true},
-        {22050, 2, BE_MP3_MODE_DUALCHANNEL, 320, 160, TagCall::InfoTag, true},
-        {48000, 2, BE_MP3_MODE_JSTEREO, 320, 320, TagCall::VbrHeader, true},
-        {8000, 1, BE_MP3_MODE_MONO, 32, 32, TagCall::InfoTag, true},
-        {44100, 2, BE_MP3_MODE_STEREO, 8, 32, TagCall::InfoTag, false},
+        {44100, 2, BE_MP3_MODE_JSTEREO, 128, 128, TagCall::InfoTag},
+        {44100, 1, BE_MP3_MODE_MONO, 128, 128, TagCall::InfoTag},
+        {22050, 2, BE_MP3_MODE_STEREO, 64, 64, TagCall::InfoTag},
+        {22050, 1, BE_MP3_MODE_MONO, 64, 64, TagCall::VbrHeader},
+        {22050, 2, BE_MP3_MODE_DUALCHANNEL, 320, 160, TagCall::InfoTag},
+        {48000, 2, BE_MP3_MODE_JSTEREO, 320, 320, TagCall::VbrHeader},
+        {8000, 1, BE_MP3_MODE_MONO, 32, 32, TagCall::InfoTag},
+        // Frames too small for LAME's own tag: the stream writes its own tag frame.
+        {44100, 2, BE_MP3_MODE_STEREO, 8, 32, TagCall::InfoTag},
+        {22050, 1, BE_MP3_MODE_MONO, 32, 32, TagCall::VbrHeader},
+        {8000, 2, BE_MP3_MODE_JSTEREO, 8, 8, TagCall::InfoTag},
+        // The frame checksum leaves the tag two bytes less room: just too few at 64 kbit/s here.
+        {48000, 2, BE_MP3_MODE_STEREO, 64, 64, TagCall::InfoTag, true},
+        {48000, 2, BE_MP3_MODE_STEREO, 64, 64, TagCall::InfoTag, false},
     };
     const std::wstring dir = testaudio::TempDir(L"lame-roundtrip");
     int n = 0;
     for (const auto& tc : cases) {
-        SCOPED_TRACE(testing::Message() << tc.rate << " Hz, " << tc.channels << " ch, " << tc.kbps << " kbps");
+        SCOPED_TRACE(testing::Message() << tc.rate << " Hz, " << tc.channels << " ch, " << tc.kbps << " kbps"
+                                        << (tc.crc ? ", CRC" : ""));
         // Three seconds and an odd remainder, so the last chunk is a short one.
         const Pcm pcm = testaudio::Sine(int(tc.rate), tc.channels, tc.rate * 3 + 777);
         const std::wstring path = dir + L"\\out" + std::to_wstring(++n) + L".mp3";
-        ASSERT_EQ(EncodeFile(path, pcm, EngineConfig(tc.rate, tc.mode, tc.kbps), tc.tag),
-                  tc.tagFits ? BE_ERR_SUCCESSFUL : BE_ERR_INVALID_FORMAT);
-        if (tc.tagFits) {
-            ExpectRoundTrip(path, pcm);
-        } else {
-            Decoded d;
-            ASSERT_TRUE(testaudio::DecodeMp3(path, &d));
-            EXPECT_EQ(d.rate, pcm.rate);
-            EXPECT_EQ(d.channels, pcm.channels);
-            EXPECT_GT(d.Frames(), pcm.Frames()) << "without the tag the decoder keeps delay and padding";
-        }
+        BE_CONFIG cfg = EngineConfig(tc.rate, tc.mode, tc.kbps);
+        cfg.format.LHV1.bCRC = tc.crc;
+        ASSERT_EQ(EncodeFile(path, pcm, cfg, tc.tag), BE_ERR_SUCCESSFUL);
+        ExpectRoundTrip(path, pcm);
         // Constant bit rate: the size follows the bit rate (plus the tag frame and the padding).
         const double expected = tc.actualKbps * 125.0 * pcm.Frames() / tc.rate;
         EXPECT_NEAR(double(ReadAll(path).size()), expected, expected * 0.15);
+    }
+}
+
+TEST_F(LameEnc, EveryRateAndBitRateOfTheOptionsIsGapless)
+{
+    const std::wstring dir = testaudio::TempDir(L"lame-sweep");
+    const std::wstring path = dir + L"\\sweep.mp3";
+    for (DWORD rate : {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000}) {
+        for (int channels : {1, 2}) {
+            const Pcm pcm = testaudio::Sine(int(rate), channels, rate / 3 + 111);
+            for (DWORD kbps : {8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}) {
+                SCOPED_TRACE(testing::Message() << rate << " Hz, " << channels << " ch, " << kbps << " kbps");
+                const LONG mode = channels == 1 ? BE_MP3_MODE_MONO : BE_MP3_MODE_JSTEREO;
+                ASSERT_EQ(EncodeFile(path, pcm, EngineConfig(rate, mode, kbps)), BE_ERR_SUCCESSFUL);
+                Decoded d;
+                ASSERT_TRUE(testaudio::DecodeMp3(path, &d));
+                EXPECT_EQ(d.Frames(), pcm.Frames());
+            }
+        }
     }
 }
 
