@@ -21,7 +21,7 @@ typedef unsigned long BE_ERR;
 #define BE_ERR_INVALID_HANDLE 0x00000004UL
 #define BE_ERR_BUFFER_TOO_SMALL 0x00000005UL
 // Our addition: the file named for the info tag could not be read or written, or its first frame
-// is not the blank frame the encoder left for the tag.
+// is not the blank frame the stream left for the tag.
 #define BE_ERR_FILE_ACCESS 0x00000100UL
 
 // Channel modes (LHV1::nMode; mp3::byMode).
@@ -134,7 +134,9 @@ _Static_assert(sizeof(HBE_STREAM) == 4, "stream handles are 32 bits wide");
 // Entry point types, for GetProcAddress.
 //
 // beInitStream: opens a stream. *dwSamples is the chunk size in samples of all channels together,
-// *dwMP3Buffer the output buffer size in bytes that every call below needs.
+// *dwMP3Buffer the output buffer size in bytes that every call below needs. Rates 8000 to 48000 Hz;
+// bit rates 8 to 320 kbit/s, a bit rate the output rate's MPEG version lacks taking the nearest it
+// has (320 at 22050 Hz gives 160); constant bit rate only. Errors leave *phbeStream 0.
 typedef BE_ERR(__cdecl* BEINITSTREAM)(PBE_CONFIG pbeConfig, PDWORD dwSamples, PDWORD dwMP3Buffer,
                                       PHBE_STREAM phbeStream);
 // beEncodeChunkFloatS16NI: nSamples per channel (at most *dwSamples / channels), left and right in
@@ -143,13 +145,19 @@ typedef BE_ERR(__cdecl* BEENCODECHUNKFLOATS16NI)(HBE_STREAM hbeStream, DWORD nSa
                                                  PFLOAT buffer_r, PBYTE pOutput, PDWORD pdwOutput);
 // beDeinitStream: flushes the last frames into pOutput.
 typedef BE_ERR(__cdecl* BEDEINITSTREAM)(HBE_STREAM hbeStream, PBYTE pOutput, PDWORD pdwOutput);
-// beCloseStream: ends the stream. With bWriteVBRHeader set and the stream flushed, the stream stays
-// until beWriteInfoTag (or beWriteVBRHeader) has written the tag.
+// beCloseStream: ends the stream, once. With bWriteVBRHeader set and the stream flushed, the stream
+// stays until beWriteInfoTag (or beWriteVBRHeader) has written the tag; a stream closed without
+// the flush (after an encoding error) is released at once.
 typedef BE_ERR(__cdecl* BECLOSESTREAM)(HBE_STREAM hbeStream);
-// beWriteVBRHeader: writes the info tag of the stream this thread closed last into the file.
+// beWriteVBRHeader: as beWriteInfoTag, for the stream this thread closed last.
 typedef BE_ERR(__cdecl* BEWRITEVBRHEADER)(LPCSTR lpszFileName);
-// beWriteInfoTag: writes the stream's info tag (with encoder delay and padding) into the first
-// frame of the file (an 8-bit path in the ANSI code page), then releases the stream.
+// beWriteInfoTag: writes the stream's info tag (with encoder delay and padding, so that gapless
+// decoders return exactly the samples encoded) into the blank first frame of the file, found after
+// a leading ID3v2 tag, then releases the stream. Call it after beDeinitStream and beCloseStream
+// (called before the close, it releases the stream and the close then finds no stream). The path is 8-bit text in the ANSI code page. BE_ERR_FILE_ACCESS: the file can't
+// be opened or written, or its first frame is not the stream's blank frame (the file is then left
+// as it was); the stream is released in these cases too. Without bWriteVBRHeader there is no tag
+// and the call only releases the stream.
 typedef BE_ERR(__cdecl* BEWRITEINFOTAG)(HBE_STREAM hbeStream, LPCSTR lpszFileName);
 
 #define TEXT_BEINITSTREAM "beInitStream"

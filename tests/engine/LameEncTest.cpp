@@ -371,6 +371,21 @@ TEST_F(LameEnc, EveryRateAndBitRateOfTheOptionsIsGapless)
     }
 }
 
+TEST_F(LameEnc, AnEmptyStreamMakesAFileOfNoSamples)
+{
+    // A join of empty inputs encodes nothing and still ends the stream as usual.
+    const std::wstring dir = testaudio::TempDir(L"lame-empty");
+    for (DWORD kbps : {32, 128}) {  // our own tag frame, LAME's
+        SCOPED_TRACE(kbps);
+        const std::wstring path = dir + L"\\empty" + std::to_wstring(kbps) + L".mp3";
+        const Pcm none = testaudio::Sine(44100, 2, 0);
+        ASSERT_EQ(EncodeFile(path, none, EngineConfig(44100, BE_MP3_MODE_JSTEREO, kbps)), BE_ERR_SUCCESSFUL);
+        Decoded d;
+        ASSERT_TRUE(testaudio::DecodeMp3(path, &d));
+        EXPECT_EQ(d.Frames(), 0u);
+    }
+}
+
 TEST_F(LameEnc, TwoStreamsOpenAtOnceStayApart)
 {
     const std::wstring dir = testaudio::TempDir(L"lame-two");
