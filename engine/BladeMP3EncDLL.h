@@ -157,7 +157,8 @@ typedef BE_ERR(__cdecl* BEWRITEVBRHEADER)(LPCSTR lpszFileName);
 // (called before the close, it releases the stream and the close then finds no stream). The path is 8-bit text in the ANSI code page. BE_ERR_FILE_ACCESS: the file can't
 // be opened or written, or its first frame is not the stream's blank frame (the file is then left
 // as it was); the stream is released in these cases too. Without bWriteVBRHeader there is no tag
-// and the call only releases the stream.
+// and the call only releases the stream. A null or empty path after the close releases the
+// stream without writing (BE_ERR_INVALID_FORMAT_PARAMETERS).
 typedef BE_ERR(__cdecl* BEWRITEINFOTAG)(HBE_STREAM hbeStream, LPCSTR lpszFileName);
 
 #define TEXT_BEINITSTREAM "beInitStream"

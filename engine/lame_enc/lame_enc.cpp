@@ -494,7 +494,12 @@ BE_ERR __cdecl beWriteInfoTag(HBE_STREAM hbeStream, LPCSTR lpszFileName)
     std::lock_guard<std::mutex> g(s->lock);
     // Before the flush the tag's counts would be wrong; the stream must be flushed first.
     if (s->state != State::Flushed && s->state != State::Closed) return BE_ERR_INVALID_HANDLE;
-    if (!lpszFileName || !*lpszFileName) return BE_ERR_INVALID_FORMAT_PARAMETERS;
+    if (!lpszFileName || !*lpszFileName) {
+        // After the close nothing else will ever release the stream: a caller that gives up the tag
+        // (no usable file name) lets it go this way.
+        if (s->state == State::Closed) Release(hbeStream, *s);
+        return BE_ERR_INVALID_FORMAT_PARAMETERS;
+    }
     return WriteTagAndRelease(hbeStream, *s, lpszFileName);
 }
 

@@ -487,6 +487,13 @@ TEST_F(LameEnc, CallsWithABadHandleOrArgumentsFailWithoutHarm)
     EXPECT_EQ(Dll().infoTag(h, path.c_str()), BE_ERR_FILE_ACCESS) << "the file does not exist";
     EXPECT_EQ(Dll().infoTag(h, path.c_str()), BE_ERR_INVALID_HANDLE) << "the tag call released the stream";
 
+    // A closed stream whose caller has no file name for the tag is released by the tag call anyway.
+    ASSERT_EQ(Dll().init(&c, &chunk, &buffer, &h), BE_ERR_SUCCESSFUL);
+    EXPECT_EQ(Dll().deinit(h, out.data(), &bytes), BE_ERR_SUCCESSFUL);
+    EXPECT_EQ(Dll().close(h), BE_ERR_SUCCESSFUL);
+    EXPECT_EQ(Dll().infoTag(h, nullptr), BE_ERR_INVALID_FORMAT_PARAMETERS);
+    EXPECT_EQ(Dll().infoTag(h, path.c_str()), BE_ERR_INVALID_HANDLE) << "released without a name";
+
     // Closed after an encoding error, without the flush: released at once, no tag to write.
     ASSERT_EQ(Dll().init(&c, &chunk, &buffer, &h), BE_ERR_SUCCESSFUL);
     EXPECT_EQ(Dll().close(h), BE_ERR_SUCCESSFUL);
