@@ -142,7 +142,8 @@ int CDialog::RunModalLoop(DWORD)
             if (t_modalDepth == 1) AfxDeleteTempMap();
             bIdle = FALSE;
         }
-        if (!ContinueModal()) break;
+        // A dialog destroyed without EndDialog would otherwise leave the loop waiting forever.
+        if (!ContinueModal() || !::IsWindow(m_hWnd)) break;
         if (!::GetMessageW(&msg, nullptr, 0, 0)) {
             // Leave every loop and let the outer one see the quit message.
             ::PostQuitMessage((int)msg.wParam);

@@ -456,3 +456,39 @@ TEST(WinMessageMap, DdxControlSubclassesAndDdxTextMovesText)
 }
 
 }  // namespace
+
+namespace {
+
+// A modal dialog that destroys itself without EndDialog must not leave DoModal waiting.
+class CSelfDestroyingDialog : public CDialog {
+public:
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        ::PostMessageW(m_hWnd, WM_APP, 0, 0);
+        return TRUE;
+    }
+
+protected:
+    afx_msg LRESULT OnApp(WPARAM, LPARAM)
+    {
+        DestroyWindow();
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CSelfDestroyingDialog, CDialog)
+    ON_MESSAGE(WM_APP, OnApp)
+END_MESSAGE_MAP()
+
+TEST(WinMessageMap, ModalLoopEndsWhenTheDialogIsDestroyed)
+{
+    DialogTemplateBuilder t(WS_POPUP, 0, 0, 100, 50, L"gone");
+    CSelfDestroyingDialog dlg;
+    dlg.InitModalIndirect(t.Get());
+    EXPECT_EQ(dlg.DoModal(), -1);
+    EXPECT_EQ(dlg.m_hWnd, nullptr);
+}
+
+}  // namespace
