@@ -927,6 +927,13 @@ public:
         return ::GetScrollInfo(m_hWnd, nBar, lpsi);
     }
     BOOL EnableToolTips(BOOL bEnable = TRUE);
+    // Lays out the control bars among the children with ids nIDFirst..nIDLast along the
+    // client edges (top-aligned ones from the top, the rest from the bottom) and gives the
+    // child nIDLeftOver what is left. reposQuery only computes the leftover rectangle into
+    // lpRectParam.
+    enum RepositionFlags { reposDefault = 0, reposQuery = 1, reposExtra = 2 };
+    void RepositionBars(UINT nIDFirst, UINT nIDLast, UINT nIDLeftOver, UINT nFlag = reposDefault,
+                        LPRECT lpRectParam = nullptr, LPCRECT lpRectClient = nullptr, BOOL bStretch = TRUE);
 
 protected:
     // Default handlers that MFC's CWnd offers to derived classes.
