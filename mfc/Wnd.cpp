@@ -63,6 +63,7 @@ LRESULT CallWndProc(CWnd* pWnd, HWND hWnd, UINT message, WPARAM wParam, LPARAM l
     LRESULT result = pWnd->WindowProc(message, wParam, lParam);
 
     if (message == WM_NCDESTROY && CWnd::FromHandlePermanent(hWnd) == pWnd) {
+        pWnd->m_hWndToolTip = nullptr;  // destroyed with its owner
         // The window is gone: unhook it, forget the handle, let the object clean itself up.
         WNDPROC old = reinterpret_cast<WNDPROC>(::GetPropW(hWnd, kOldProcProp));
         if (old) {
@@ -428,7 +429,14 @@ BOOL CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT* pResult)
     CWnd* pChild = pNMHDR->hwndFrom != m_hWnd ? FromHandlePermanent(pNMHDR->hwndFrom) : nullptr;
     if (pChild && pChild->OnChildNotify(WM_NOTIFY, pNMHDR->idFrom, lParam, pResult)) return TRUE;
     AFX_NOTIFY notify = {pResult, pNMHDR};
-    return OnCmdMsg((UINT)pNMHDR->idFrom, MAKELONG(pNMHDR->code, WM_NOTIFY), &notify, nullptr);
+    UINT nID = (UINT)pNMHDR->idFrom;
+    if (pNMHDR->code == TTN_NEEDTEXTW || pNMHDR->code == TTN_NEEDTEXTA) {
+        // A tool given by its window carries the window handle as its id: match id ranges by
+        // that window's control id (the handler still sees the notification as sent).
+        const NMTTDISPINFOW* pTTT = reinterpret_cast<const NMTTDISPINFOW*>(pNMHDR);
+        if (pTTT->uFlags & TTF_IDISHWND) nID = (UINT)::GetDlgCtrlID(reinterpret_cast<HWND>(pNMHDR->idFrom));
+    }
+    return OnCmdMsg(nID, MAKELONG(pNMHDR->code, WM_NOTIFY), &notify, nullptr);
 }
 
 BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
@@ -578,7 +586,31 @@ int CWnd::MessageBox(LPCTSTR text, LPCTSTR caption, UINT type)
     return ::MessageBoxW(m_hWnd, text, caption ? caption : AfxGetAppName(), type);
 }
 
-BOOL CWnd::EnableToolTips(BOOL) { return TRUE; }
+BOOL CWnd::EnableToolTips(BOOL bEnable)
+{
+    if (!bEnable) {
+        if (m_hWndToolTip) ::DestroyWindow(m_hWndToolTip);
+        m_hWndToolTip = nullptr;
+        return TRUE;
+    }
+    if (!m_hWndToolTip) {
+        m_hWndToolTip = ::CreateWindowExW(WS_EX_TOOLWINDOW, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
+                                          CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_hWnd, nullptr,
+                                          AfxGetInstanceHandle(), nullptr);
+        if (!m_hWndToolTip) return FALSE;
+    }
+    for (HWND h = ::GetTopWindow(m_hWnd); h; h = ::GetNextWindow(h, GW_HWNDNEXT)) {
+        TTTOOLINFOW ti = {};
+        ti.cbSize = sizeof(ti);
+        ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        ti.hwnd = m_hWnd;
+        ti.uId = reinterpret_cast<UINT_PTR>(h);
+        ti.lpszText = LPSTR_TEXTCALLBACKW;
+        ::SendMessageW(m_hWndToolTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+    }
+    ::SendMessageW(m_hWndToolTip, TTM_ACTIVATE, TRUE, 0);
+    return TRUE;
+}
 
 BOOL CWnd::UpdateData(BOOL bSaveAndValidate)
 {

@@ -717,6 +717,8 @@ public:
     HWND m_hWndOwner = nullptr;
     UINT m_nFlags = 0;
     WNDPROC m_pfnSuper = nullptr;
+    // The tooltip window of EnableToolTips, when on.
+    HWND m_hWndToolTip = nullptr;
 
     static const CWnd wndTop;
     static const CWnd wndBottom;
@@ -926,6 +928,8 @@ public:
         lpsi->fMask = nMask;
         return ::GetScrollInfo(m_hWnd, nBar, lpsi);
     }
+    // Tooltips for the child windows: each child is a tool given by its window
+    // (TTF_IDISHWND), whose text this window supplies through TTN_NEEDTEXT.
     BOOL EnableToolTips(BOOL bEnable = TRUE);
     // Lays out the control bars among the children with ids nIDFirst..nIDLast along the
     // client edges (top-aligned ones from the top, the rest from the bottom) and gives the

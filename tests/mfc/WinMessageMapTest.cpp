@@ -492,3 +492,53 @@ TEST(WinMessageMap, ModalLoopEndsWhenTheDialogIsDestroyed)
 }
 
 }  // namespace
+
+namespace {
+
+// Tooltips of a dialog's controls ask the dialog for their text.
+class CTipDialog : public CDialog {
+public:
+    std::vector<UINT> asked;
+
+protected:
+    afx_msg BOOL OnToolTipText(UINT, NMHDR* pNMHDR, LRESULT* pResult)
+    {
+        NMTTDISPINFOW* pTTT = reinterpret_cast<NMTTDISPINFOW*>(pNMHDR);
+        UINT_PTR id = pNMHDR->idFrom;
+        if (pTTT->uFlags & TTF_IDISHWND) id = (UINT_PTR)::GetDlgCtrlID((HWND)id);
+        asked.push_back((UINT)id);
+        pTTT->lpszText = const_cast<LPWSTR>(L"tip");
+        *pResult = 0;
+        return TRUE;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CTipDialog, CDialog)
+    ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTW, 0, 0xFFFF, OnToolTipText)
+END_MESSAGE_MAP()
+
+TEST(WinMessageMap, EnableToolTipsMakesEveryChildATool)
+{
+    DialogTemplateBuilder t(WS_POPUP, 0, 0, 200, 100, L"tips");
+    t.Item(0x80, BS_PUSHBUTTON | WS_VISIBLE, 5, 5, 60, 14, 1201, L"A")
+        .Item(0x80, BS_PUSHBUTTON | WS_VISIBLE, 5, 25, 60, 14, 1202, L"B");
+    CTipDialog dlg;
+    ASSERT_TRUE(dlg.CreateIndirect(t.Get()));
+    ASSERT_TRUE(dlg.EnableToolTips(TRUE));
+    ASSERT_NE(dlg.m_hWndToolTip, nullptr);
+    EXPECT_EQ(::SendMessageW(dlg.m_hWndToolTip, TTM_GETTOOLCOUNT, 0, 0), 2);
+
+    // What the tooltip sends when the mouse rests on button B (its handle as the id).
+    NMTTDISPINFOW info = {};
+    HWND hB = ::GetDlgItem(dlg.m_hWnd, 1202);
+    info.hdr = {dlg.m_hWndToolTip, (UINT_PTR)hB, TTN_NEEDTEXTW};
+    info.uFlags = TTF_IDISHWND;
+    dlg.SendMessage(WM_NOTIFY, (WPARAM)hB, (LPARAM)&info);
+    ASSERT_EQ(dlg.asked.size(), 1u);
+    EXPECT_EQ(dlg.asked[0], 1202u);
+    EXPECT_STREQ(info.lpszText, L"tip");
+    dlg.DestroyWindow();
+}
+
+}  // namespace
