@@ -1,0 +1,103 @@
+// Run by hand (--gtest_also_run_disabled_tests --gtest_filter=*Screenshot*): shows a resizable
+// dialog with a pane divider, a hyperlink and the size grip, enlarged once, and saves it as
+// ResizeScreenshot.bmp in the working folder.
+#include "HyperLink.h"
+#include "ResizeDlg.h"
+#include "SSplitter.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "ControlsTestSupport.h"
+
+namespace {
+
+enum { IDC_LEFT = 1000, IDC_RIGHT = 1003, IDC_PLACE = 1056, IDC_LINK = 1141, IDC_DIVIDER = 103 };
+
+bool SaveWindowBitmap(HWND hwnd, const wchar_t* path)
+{
+    RECT r;
+    ::GetWindowRect(hwnd, &r);
+    int w = r.right - r.left, h = r.bottom - r.top;
+    HDC screen = ::GetDC(nullptr);
+    HDC mem = ::CreateCompatibleDC(screen);
+    HBITMAP bmp = ::CreateCompatibleBitmap(screen, w, h);
+    HGDIOBJ old = ::SelectObject(mem, bmp);
+    ::BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+    ::SelectObject(mem, old);
+    BITMAPINFOHEADER bih = {sizeof(bih), w, h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    int stride = ((w * 3 + 3) / 4) * 4;
+    std::vector<BYTE> pixels((size_t)stride * h);
+    ::GetDIBits(mem, bmp, 0, h, pixels.data(), reinterpret_cast<BITMAPINFO*>(&bih), DIB_RGB_COLORS);
+    BITMAPFILEHEADER bfh = {0x4D42, (DWORD)(sizeof(bfh) + sizeof(bih) + pixels.size()), 0, 0,
+                            sizeof(bfh) + sizeof(bih)};
+    HANDLE f = ::CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    bool ok = f != INVALID_HANDLE_VALUE;
+    if (ok) {
+        DWORD n;
+        ok = ::WriteFile(f, &bfh, sizeof(bfh), &n, nullptr) && ::WriteFile(f, &bih, sizeof(bih), &n, nullptr) &&
+             ::WriteFile(f, pixels.data(), (DWORD)pixels.size(), &n, nullptr);
+        ::CloseHandle(f);
+    }
+    ::DeleteObject(bmp);
+    ::DeleteDC(mem);
+    ::ReleaseDC(nullptr, screen);
+    return ok;
+}
+
+class CShowcaseDlg : public CResizeDlg {
+public:
+    CShowcaseDlg() : CResizeDlg(0, nullptr) {}
+    CHyperLink link;
+    CListBox left, right;
+    CSSplitter divider;
+
+    void DoDataExchange(CDataExchange* pDX) override
+    {
+        DDX_Control(pDX, IDC_LINK, link);
+        DDX_Control(pDX, IDC_LEFT, left);
+        DDX_Control(pDX, IDC_RIGHT, right);
+    }
+    BOOL OnInitDialog() override
+    {
+        CResizeDlg::OnInitDialog();
+        for (const wchar_t* s : {L"Music", L"Albums", L"Singles"}) left.AddString(s);
+        for (const wchar_t* s : {L"01 Opening.mp3", L"02 Middle.mp3", L"03 Closing.mp3"}) right.AddString(s);
+        CWnd* place = GetDlgItem(IDC_PLACE);
+        CRect rc;
+        place->GetWindowRect(&rc);
+        ScreenToClient(&rc);
+        place->DestroyWindow();
+        divider.Create(WS_CHILD | WS_VISIBLE | 1, this, &left, &right, IDC_DIVIDER, rc, 100, 150);
+        AddControl(IDC_DIVIDER, 1, 1, 1, 1, 0, -1, -1, -1, -1);
+        AddControl(IDOK, 2, 2, 2, 2, 0, -1, -1, -1, -1);
+        AddControl(IDC_LINK, 0, 0, 2, 2, 0, -1, -1, -1, -1);
+        return TRUE;
+    }
+};
+
+TEST(ResizeScreenshot, DISABLED_ResizableDialogWithDividerLinkAndGrip)
+{
+    DialogTemplateBuilder t(WS_POPUP | WS_CAPTION | WS_THICKFRAME | WS_SYSMENU, 0, 0, 260, 160, L"Resizable");
+    t.Item(0x83, WS_VISIBLE | WS_BORDER | LBS_NOTIFY, 0, 0, 10, 10, IDC_LEFT)
+        .Item(0x83, WS_VISIBLE | WS_BORDER | LBS_NOTIFY, 0, 0, 10, 10, IDC_RIGHT)
+        .Item(0x82, WS_VISIBLE, 5, 5, 250, 120, IDC_PLACE)
+        .Item(0x82, WS_VISIBLE, 5, 140, 150, 10, IDC_LINK, L"http://www.example.com/")
+        .Item(0x80, WS_VISIBLE | BS_DEFPUSHBUTTON, 205, 138, 50, 14, IDOK, L"OK");
+    CShowcaseDlg dlg;
+    ASSERT_TRUE(dlg.CreateIndirect(t.Get()));
+    dlg.SetWindowPos(nullptr, 20, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    dlg.ShowWindow(SW_SHOW);
+    CRect win;
+    dlg.GetWindowRect(&win);
+    dlg.SetWindowPos(nullptr, 0, 0, win.Width() + 160, win.Height() + 120, SWP_NOMOVE | SWP_NOZORDER);
+    dlg.link.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));  // hover: red and underlined
+    PumpFor(300);
+    dlg.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    PumpPending();
+    EXPECT_TRUE(SaveWindowBitmap(dlg.m_hWnd, L"ResizeScreenshot.bmp"));
+    dlg.DestroyWindow();
+}
+
+}  // namespace
