@@ -33,23 +33,26 @@ Fn MprFunction(const char* pszName)
 
 }  // namespace
 
-#ifdef IMPLEMENT_DYNCREATE
-IMPLEMENT_DYNCREATE(CFileTreeCtrl, CTreeCtrl)
-#endif
+IMPLEMENT_DYNAMIC(CFileTreeCtrl, CTreeCtrl)
+
+CObject* CFileTreeCtrl::CreateObject()
+{
+    return new CFileTreeCtrl;
+}
 
 BEGIN_MESSAGE_MAP(CFileTreeCtrl, CTreeCtrl)
     ON_WM_INITMENUPOPUP()
     ON_WM_DESTROY()
     ON_WM_CONTEXTMENU()
-    ON_NOTIFY_REFLECT_EX(NM_DBLCLK, &CFileTreeCtrl::OnDblClick)
-    ON_NOTIFY_REFLECT_EX(TVN_ITEMEXPANDINGW, &CFileTreeCtrl::OnItemExpanding)
-    ON_NOTIFY_REFLECT_EX(TVN_BEGINLABELEDITW, &CFileTreeCtrl::OnBeginLabelEdit)
-    ON_NOTIFY_REFLECT_EX(TVN_ENDLABELEDITW, &CFileTreeCtrl::OnEndLabelEdit)
-    ON_NOTIFY_REFLECT_EX(NM_RCLICK, &CFileTreeCtrl::OnRClick)
-    ON_NOTIFY_REFLECT_EX(NM_CUSTOMDRAW, &CFileTreeCtrl::OnCustomDraw)
-    ON_NOTIFY_REFLECT_EX(TVN_SELCHANGEDW, &CFileTreeCtrl::OnSelChanged)
-    ON_NOTIFY_REFLECT_EX(TVN_DELETEITEMW, &CFileTreeCtrl::OnDeleteItem)
-    ON_REGISTERED_MESSAGE(WM_FILETREECTRLUPDATECHANGE, &CFileTreeCtrl::OnUpdateChange)
+    ON_NOTIFY_REFLECT_EX(NM_DBLCLK, OnDblClick)
+    ON_NOTIFY_REFLECT_EX(TVN_ITEMEXPANDINGW, OnItemExpanding)
+    ON_NOTIFY_REFLECT_EX(TVN_BEGINLABELEDITW, OnBeginLabelEdit)
+    ON_NOTIFY_REFLECT_EX(TVN_ENDLABELEDITW, OnEndLabelEdit)
+    ON_NOTIFY_REFLECT_EX(NM_RCLICK, OnRClick)
+    ON_NOTIFY_REFLECT_EX(NM_CUSTOMDRAW, OnCustomDraw)
+    ON_NOTIFY_REFLECT_EX(TVN_SELCHANGEDW, OnSelChanged)
+    ON_NOTIFY_REFLECT_EX(TVN_DELETEITEMW, OnDeleteItem)
+    ON_REGISTERED_MESSAGE(WM_FILETREECTRLUPDATECHANGE, OnUpdateChange)
 END_MESSAGE_MAP()
 
 // ---------------------------------------------------------------------------------------------
@@ -1551,7 +1554,7 @@ BOOL CFileTreeCtrl::CanMonitor(const CString& sPath)
     return nType != DRIVE_REMOVABLE && nType != DRIVE_CDROM;
 }
 
-UINT AFX_CDECL CFileTreeCtrl::MonitoringThreadEntry(LPVOID pParam)
+UINT CFileTreeCtrl::MonitoringThreadEntry(LPVOID pParam)
 {
     return static_cast<CFileTreeCtrl*>(pParam)->MonitoringThread();
 }

@@ -20,9 +20,11 @@ class CFileTreeCtrl : public CTreeCtrl
 public:
     CFileTreeCtrl();
     ~CFileTreeCtrl() override;
-#ifdef DECLARE_DYNCREATE
-    DECLARE_DYNCREATE(CFileTreeCtrl)
-#endif
+    DECLARE_DYNAMIC(CFileTreeCtrl)
+    // Dynamic creation: a new tree with the default options.
+    static CObject* CreateObject();
+
+public:
 
     // Virtual operations, in the order of their slots.
     virtual CString ItemToPath(HTREEITEM hItem) const;
@@ -240,7 +242,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    static UINT AFX_CDECL MonitoringThreadEntry(LPVOID pParam);
+    static UINT MonitoringThreadEntry(LPVOID pParam);
     void ResetSpecialItems();
     void ForgetItem(HTREEITEM hItem);
     void ClearChildrenFlagIfEmpty(HTREEITEM hParent);

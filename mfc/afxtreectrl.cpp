@@ -1,6 +1,8 @@
 #include "afxtreectrl.h"
 #include <afxcmn.h>
 
+IMPLEMENT_DYNAMIC(CTreeCtrl, CWnd)
+
 BEGIN_MESSAGE_MAP(CTreeCtrl, CWnd)
     ON_WM_DESTROY()
 END_MESSAGE_MAP()

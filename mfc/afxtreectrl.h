@@ -8,6 +8,8 @@ class CEdit;
 
 class CTreeCtrl : public CWnd
 {
+    DECLARE_DYNAMIC(CTreeCtrl)
+
 public:
     CTreeCtrl() = default;
     ~CTreeCtrl() override = default;
