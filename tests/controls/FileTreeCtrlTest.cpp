@@ -199,6 +199,15 @@ TEST_F(FileTreeTest, SelectedPathRoundTrips)
     fx.Folder(L"e1\\e2\\e3");
     Build();
 
+    // A drive root selects the drive item, expanded only when asked.
+    HTREEITEM c = tree.SetSelectedPath(L"c:\\", FALSE);
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(tree.IsDriveItem(c));
+    EXPECT_FALSE(tree.IsItemExpanded(c));
+    EXPECT_EQ(tree.SetSelectedPath(L"C:\\", TRUE), c);
+    EXPECT_TRUE(tree.IsItemExpanded(c));
+    EXPECT_EQ(tree.GetStoredVolumeSerial(2) == 0xFFFFFFFF, FALSE);
+
     HTREEITEM item = tree.SetSelectedPath(deep, FALSE);
     ASSERT_NE(item, nullptr);
     EXPECT_TRUE(SamePath(tree.GetSelectedPath(), deep)) << CStringA(tree.GetSelectedPath()).GetString();
@@ -235,15 +244,6 @@ TEST_F(FileTreeTest, SelectedPathRoundTrips)
     EXPECT_FALSE(tree.IsItemExpanded(e2));
     EXPECT_NE(tree.FindChildByName(e2, L"e3"), nullptr);
 
-    // A drive root selects the drive item, expanded only when asked.
-    HTREEITEM c = tree.SetSelectedPath(L"c:\\", FALSE);
-    ASSERT_NE(c, nullptr);
-    EXPECT_TRUE(tree.IsDriveItem(c));
-    EXPECT_FALSE(tree.IsItemExpanded(c));
-    EXPECT_EQ(tree.SetSelectedPath(L"C:\\", TRUE), c);
-    EXPECT_TRUE(tree.IsItemExpanded(c));
-    EXPECT_EQ(tree.GetStoredVolumeSerial(2) == 0xFFFFFFFF, FALSE);
-
     // Refresh selects the same folder again, expanded as it was.
     tree.SetSelectedPath(deep, TRUE);
     tree.Refresh();
@@ -261,6 +261,7 @@ TEST_F(FileTreeTest, SelectedPathRoundTrips)
     // A folder that vanished is dropped when it is reached.
     CString vanishing = fx.Folder(L"vanishing");
     tree.SetSelectedPath(fx.Path(), TRUE);
+    tree.Refresh();
     ASSERT_NE(Item(vanishing), nullptr);
     ::RemoveDirectoryW(vanishing);
     EXPECT_EQ(tree.SetSelectedPath(vanishing, FALSE), nullptr);
@@ -682,7 +683,8 @@ TEST_F(FileTreeTest, HistoryKeepsTwentyAndMovesBackAndForth)
     HTREEITEM selected = tree.GetSelectedItem();
     Key(WM_SYSKEYDOWN, VK_LEFT);
     EXPECT_EQ(tree.GetSelectedItem(), selected);
-    Key(WM_KEYDOWN, VK_F10);  // without Shift it goes to the base class
+    MSG f10 = {tree.GetSafeHwnd(), WM_KEYDOWN, VK_F10, 0, 0, {0, 0}};
+    EXPECT_FALSE(tree.PreTranslateMessage(&f10));  // without Shift it goes to the base class
 }
 
 TEST_F(FileTreeTest, NetworkItemsAreNamedFromTheEnumeration)
@@ -775,6 +777,7 @@ TEST_F(FileTreeTest, ChangeWatcherRefreshesWhenOnAndStartsNothingWhenOff)
     ASSERT_TRUE(tree.IsMonitoring());
     EXPECT_TRUE(SamePath(tree.GetMonitoringPath(), fx.Path() + L"\\"));
 
+    ::Sleep(300);
     int before = tree.refreshCount;
     fx.Folder(L"appeared");
     EXPECT_TRUE(PumpUntil([&] { return tree.FindChildByName(Item(fx.Path()), L"appeared") != nullptr; }, 2000));
@@ -784,6 +787,7 @@ TEST_F(FileTreeTest, ChangeWatcherRefreshesWhenOnAndStartsNothingWhenOff)
     // With files hidden a new file is not watched for; a new folder is.
     tree.SetShowFiles(FALSE);
     ASSERT_TRUE(tree.IsMonitoring());
+    ::Sleep(300);
     before = tree.refreshCount;
     fx.File(L"note.txt");
     PumpUntil(nullptr, 700);
@@ -795,6 +799,7 @@ TEST_F(FileTreeTest, ChangeWatcherRefreshesWhenOnAndStartsNothingWhenOff)
     tree.StartMonitoring(fx(L"does not exist"));
     ::Sleep(200);
     tree.StartMonitoring(fx.Path());
+    ::Sleep(300);  // the idle-priority watcher sets up its watch first
     before = tree.refreshCount;
     fx.Folder(L"third");
     EXPECT_TRUE(PumpUntil([&] { return tree.refreshCount > before; }, 2000));
