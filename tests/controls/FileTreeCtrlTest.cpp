@@ -811,3 +811,127 @@ TEST_F(FileTreeTest, ChangeWatcherRefreshesWhenOnAndStartsNothingWhenOff)
 }
 
 }  // namespace
+
+namespace {
+
+// Screen point in the middle of an item's text.
+POINT ItemPoint(CTreeCtrl& tree, HTREEITEM item)
+{
+    RECT r = {};
+    tree.GetItemRect(item, &r, TRUE);
+    POINT pt = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    return pt;
+}
+
+TEST_F(FileTreeTest, MouseClicksSelectOpenAndExpand)
+{
+    fx.Folder(L"withsub");
+    fx.Folder(L"withsub\\inner");
+    fx.File(L"song.mp3");
+    Build();
+    HTREEITEM root = tree.SetSelectedPath(fx.Path(), TRUE);
+    HTREEITEM folder = tree.FindChildByName(root, L"withsub");
+    HTREEITEM file = tree.FindChildByName(root, L"song.mp3");
+    ASSERT_NE(folder, nullptr);
+    ASSERT_NE(file, nullptr);
+    tree.EnsureVisible(file);
+    tree.EnsureVisible(folder);
+    HWND hwnd = tree.GetSafeHwnd();
+
+    // A right click selects the item under the cursor; on an empty area it removes the selection.
+    auto rightClick = [&](POINT client) {
+        POINT screen = client;
+        ::ClientToScreen(hwnd, &screen);
+        ::SetCursorPos(screen.x, screen.y);
+        ::PostMessageW(hwnd, WM_RBUTTONUP, 0, MAKELPARAM(client.x, client.y));
+        ::SendMessageW(hwnd, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(client.x, client.y));
+        PumpUntil(nullptr, 50);
+    };
+    rightClick(ItemPoint(tree, file));
+    EXPECT_EQ(tree.GetSelectedItem(), file);
+    RECT client;
+    ::GetClientRect(hwnd, &client);
+    rightClick(POINT{client.right - 5, client.bottom - 5});
+    EXPECT_EQ(tree.GetSelectedItem(), nullptr);
+
+    // A double click on a file opens it; on a folder with subfolders it only expands it.
+    auto doubleClick = [&](HTREEITEM item) {
+        tree.Select(item, TVGN_CARET);
+        POINT pt = ItemPoint(tree, item), screen = pt;
+        ::ClientToScreen(hwnd, &screen);
+        ::SetCursorPos(screen.x, screen.y);
+        ::PostMessageW(hwnd, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+        ::PostMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
+        PumpUntil(nullptr, 100);
+    };
+    doubleClick(file);
+    EXPECT_EQ(tree.shellVerbs, Names({L"open"}));
+    doubleClick(folder);
+    EXPECT_EQ(tree.shellVerbs.size(), 1u);
+}
+
+TEST_F(FileTreeTest, KeysWhileEditingGoToTheEditBox)
+{
+    fx.Folder(L"name");
+    tree.m_bAllowRename = TRUE;
+    Build();
+    HTREEITEM root = tree.SetSelectedPath(fx.Path(), TRUE);
+    HTREEITEM item = tree.FindChildByName(root, L"name");
+    ASSERT_TRUE(tree.Rename(item));
+    HWND edit = reinterpret_cast<HWND>(::SendMessageW(tree.GetSafeHwnd(), TVM_GETEDITCONTROL, 0, 0));
+    ASSERT_NE(edit, nullptr);
+    // Even Delete and F5 are the edit box's while editing; Esc ends the edit unchanged.
+    MSG del = {edit, WM_KEYDOWN, VK_DELETE, 0, 0, {0, 0}};
+    EXPECT_TRUE(tree.PreTranslateMessage(&del));
+    MSG esc = {edit, WM_KEYDOWN, VK_ESCAPE, 0, 0, {0, 0}};
+    EXPECT_TRUE(tree.PreTranslateMessage(&esc));
+    PumpUntil(nullptr, 50);
+    EXPECT_EQ(::SendMessageW(tree.GetSafeHwnd(), TVM_GETEDITCONTROL, 0, 0), 0);
+    EXPECT_TRUE(Exists(fx(L"name")));
+    EXPECT_EQ(tree.refreshCount, 1);
+
+    // Shift+F10 and the menu key are consumed without a menu of the tree's own.
+    BYTE keys[256];
+    ::GetKeyboardState(keys);
+    BYTE saved = keys[VK_SHIFT];
+    keys[VK_SHIFT] = 0x80;
+    ::SetKeyboardState(keys);
+    Key(WM_SYSKEYDOWN, VK_F10);
+    keys[VK_SHIFT] = saved;
+    ::SetKeyboardState(keys);
+    Key(WM_CONTEXTMENU, 0);
+    Key(WM_KEYDOWN, VK_F5);
+    EXPECT_EQ(tree.refreshCount, 2);
+    EXPECT_TRUE(SamePath(tree.GetSelectedPath(), fx.Path()));
+}
+
+TEST_F(FileTreeTest, BranchesCopyAndExpandWithTheirRecords)
+{
+    fx.Folder(L"a");
+    fx.Folder(L"a\\b");
+    fx.Folder(L"a\\b\\c");
+    Build();
+    HTREEITEM root = tree.SetSelectedPath(fx.Path(), TRUE);
+    HTREEITEM a = tree.FindChildByName(root, L"a");
+    tree.ExpandBranch(a, TVE_EXPAND);
+    HTREEITEM b = tree.FindChildByName(a, L"b");
+    ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(tree.IsItemExpanded(a));
+    EXPECT_TRUE(tree.IsItemExpanded(b));
+    ASSERT_NE(tree.FindChildByName(b, L"c"), nullptr);
+
+    HTREEITEM copy = tree.CopyBranch(a, root, TVI_LAST);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_STREQ(tree.Text(copy).GetString(), L"a");
+    EXPECT_NE(tree.GetItemInfo(copy), tree.GetItemInfo(a));
+    EXPECT_TRUE(SamePath(tree.ItemToPath(copy), fx(L"a")));
+    HTREEITEM copyB = tree.FindChildByName(copy, L"b");
+    ASSERT_NE(copyB, nullptr);
+    EXPECT_NE(tree.FindChildByName(copyB, L"c"), nullptr);
+    EXPECT_EQ(tree.GetIconIndex(copyB), tree.GetIconIndex(b));
+    // Both copies own their records: deleting them frees each once.
+    tree.DeleteItem(copy);
+    EXPECT_TRUE(SamePath(tree.ItemToPath(b), fx(L"a\\b")));
+}
+
+}  // namespace
