@@ -1670,6 +1670,13 @@ BOOL CFileTreeCtrl::DisplayNetwork(HTREEITEM hParent)
             pItem->ItemName = sName;
             pItem->NodeType = CFileTreeCtrlItemInfo::Network;
 
+            // A share is named by its own name, the part after the server's.
+            if (entry.dwDisplayType == RESOURCEDISPLAYTYPE_SHARE)
+            {
+                int nSlash = pItem->ItemName.ReverseFind(L'\\');
+                if (nSlash != -1)
+                    pItem->ItemName = pItem->ItemName.Mid(nSlash + 1);
+            }
             if (!IsNetworkItemVisible(pItem))
             {
                 delete pItem;
@@ -1678,9 +1685,6 @@ BOOL CFileTreeCtrl::DisplayNetwork(HTREEITEM hParent)
             }
             if (entry.dwDisplayType == RESOURCEDISPLAYTYPE_SHARE)
             {
-                int nSlash = pItem->ItemName.ReverseFind(L'\\');
-                if (nSlash != -1)
-                    pItem->ItemName = pItem->ItemName.Mid(nSlash + 1);
                 InsertFileItem(hParent, pItem, FALSE, GetIconIndex(sPath), GetSelIconIndex(sPath), TRUE);
             }
             else if (entry.dwDisplayType == RESOURCEDISPLAYTYPE_SERVER)
