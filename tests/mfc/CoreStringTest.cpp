@@ -168,6 +168,8 @@ TEST(CoreString, ComparingAndConcatenating)
     EXPECT_EQ(CString(L"\u00e9T\u00c9").CompareNoCase(L"\u00c9t\u00e9"), 0);
     EXPECT_LT(a.CompareNoCase(L"ABD"), 0);
     EXPECT_GT(a.CompareNoCase(L"AB"), 0);
+    EXPECT_LT(CString(L"_x").CompareNoCase(L"AX"), 0); // "_" sorts before letters
+    EXPECT_GT(CString(L"Zeta").CompareNoCase(L"alpha"), 0);
     EXPECT_TRUE(a == L"abc");
     EXPECT_TRUE(L"abc" == a);
     EXPECT_TRUE(a != CString(L"ABC"));
@@ -227,4 +229,18 @@ TEST(CoreString, NarrowStringsAndResources)
     CString missing(L"unchanged");
     EXPECT_FALSE(missing.LoadString(54321));
     EXPECT_EQ(missing, L"unchanged");
+}
+
+TEST(CoreString, TemporaryAndTraceArguments)
+{
+    CString a(L"a"), b(L"b");
+    CString s;
+    s.Format(L"%s|%s", a + b, CString(L"t")); // temporaries live until the call returns
+    EXPECT_EQ(s, L"ab|t");
+
+    int evaluated = 0;
+    VERIFY(++evaluated == 1); // VERIFY always evaluates its expression
+    ASSERT(evaluated == 1);
+    TRACE(L"%s %d\n", s, evaluated);
+    EXPECT_EQ(evaluated, 1);
 }
