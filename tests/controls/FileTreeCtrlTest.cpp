@@ -935,3 +935,87 @@ TEST_F(FileTreeTest, BranchesCopyAndExpandWithTheirRecords)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FileTreeTest, PopupMenuItemsWithoutHandlerAreDisabled)
+{
+    Build();
+    HMENU popup = ::CreatePopupMenu();
+    HMENU sub = ::CreatePopupMenu();
+    ::AppendMenuW(sub, MF_STRING, 201, L"inner");
+    ::AppendMenuW(popup, MF_STRING, 101, L"command");
+    ::AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
+    ::AppendMenuW(popup, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), L"submenu");
+    ::AppendMenuW(popup, MF_STRING, SC_CLOSE, L"system");
+    ::SendMessageW(tree.GetSafeHwnd(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), MAKELPARAM(0, FALSE));
+    EXPECT_TRUE(::GetMenuState(popup, 101, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_FALSE(::GetMenuState(popup, 2, MF_BYPOSITION) & MF_GRAYED);
+    EXPECT_FALSE(::GetMenuState(popup, SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED);
+
+    // The system menu is left alone.
+    HMENU system = ::CreatePopupMenu();
+    ::AppendMenuW(system, MF_STRING, 102, L"other");
+    ::SendMessageW(tree.GetSafeHwnd(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(system), MAKELPARAM(0, TRUE));
+    EXPECT_FALSE(::GetMenuState(system, 102, MF_BYCOMMAND) & MF_GRAYED);
+    ::DestroyMenu(popup);
+    ::DestroyMenu(system);
+}
+
+TEST(FileTreeFileFind, WalksEntriesWithTheirFullPaths)
+{
+    FixtureFolder fx;
+    fx.Folder(L"sub");
+    fx.File(L"one.txt");
+    CFileFind find;
+    std::vector<CString> paths;
+    bool sawDots = false;
+    BOOL more = find.FindFile(fx.Path() + L"\\*.*");
+    ASSERT_TRUE(more);
+    while (more)
+    {
+        more = find.FindNextFile();
+        if (find.IsDots())
+        {
+            sawDots = true;
+            continue;
+        }
+        paths.push_back(find.GetFilePath());
+        EXPECT_EQ(find.IsDirectory() != 0, find.GetFileName() == L"sub");
+    }
+    std::sort(paths.begin(), paths.end(), [](const CString& a, const CString& b) { return a.Compare(b) < 0; });
+    EXPECT_EQ(paths, std::vector<CString>({fx(L"one.txt"), fx(L"sub")}));
+    EXPECT_TRUE(sawDots);
+    EXPECT_FALSE(find.FindFile(fx.Path() + L"\\nothing*"));
+    EXPECT_FALSE(find.FindNextFile());
+}
+
+}  // namespace
+
+namespace {
+
+struct CountedInfo : CFileTreeCtrlItemInfo
+{
+    explicit CountedInfo(int* deleted) : m_deleted(deleted) {}
+    ~CountedInfo() override { ++*m_deleted; }
+    int* m_deleted;
+};
+
+TEST_F(FileTreeTest, ARecordIsFreedWhenItsItemCannotBeInserted)
+{
+    Build();
+    int deleted = 0;
+    auto* kept = new CountedInfo(&deleted);
+    kept->ItemName = L"kept";
+    HTREEITEM parent = tree.InsertFileItem(TVI_ROOT, kept, FALSE, 0, 0, FALSE);
+    ASSERT_NE(parent, nullptr);
+    tree.DeleteItem(parent);
+    EXPECT_EQ(deleted, 1);  // freed with its item
+
+    // The parent is gone: the insertion fails and the record does not leak.
+    auto* orphan = new CountedInfo(&deleted);
+    EXPECT_EQ(tree.InsertFileItem(parent, orphan, FALSE, 0, 0, FALSE), nullptr);
+    EXPECT_EQ(deleted, 2);
+}
+
+}  // namespace
