@@ -1019,3 +1019,33 @@ TEST_F(FileTreeTest, ARecordIsFreedWhenItsItemCannotBeInserted)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FileTreeTest, RenamingOntoAnExistingNameLosesNothing)
+{
+    CString a = fx.File(L"a.txt");
+    CString b = fx.File(L"b.txt");
+    HANDLE h = ::CreateFileW(b, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD n;
+    ::WriteFile(h, "bbbb", 4, &n, nullptr);
+    ::CloseHandle(h);
+    tree.m_bAllowRename = TRUE;
+    tree.m_nExtensionMode = 1;
+    Build();
+    HTREEITEM root = tree.SetSelectedPath(fx.Path(), TRUE);
+    HTREEITEM item = tree.FindChildByName(root, L"a.txt");
+    ASSERT_TRUE(tree.Rename(item));
+    {
+        BoxAnswerer answerer;
+        TypeLabel(L"b.txt");
+        PumpUntil(nullptr, 200);
+    }
+    EXPECT_TRUE(Exists(a));
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    ASSERT_TRUE(::GetFileAttributesExW(b, GetFileExInfoStandard, &data));
+    EXPECT_EQ(data.nFileSizeLow, 4u);
+    EXPECT_STREQ(tree.Text(item).GetString(), L"a.txt");
+}
+
+}  // namespace
