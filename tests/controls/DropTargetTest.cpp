@@ -54,7 +54,7 @@ protected:
         wc.hInstance = ::GetModuleHandleW(NULL);
         wc.lpszClassName = L"SundralDropTestOwner";
         ::RegisterClassW(&wc);
-        ownerHwnd = ::CreateWindowExW(0, wc.lpszClassName, L"owner", WS_POPUP | WS_VISIBLE, 100, 100, 500, 400, NULL,
+        ownerHwnd = ::CreateWindowExW(0, wc.lpszClassName, L"owner", WS_POPUP, 100, 100, 500, 400, NULL,
                                       NULL, wc.hInstance, NULL);
         ASSERT_TRUE(ownerHwnd);
         listHwnd = ::CreateWindowExW(0, WC_LISTVIEWW, L"", WS_CHILD | WS_VISIBLE | LVS_REPORT, 200, 20, 250, 300,

@@ -25,7 +25,7 @@ std::vector<WORD> EmptyDialogTemplate()
 {
     std::vector<WORD> words(sizeof(DLGTEMPLATE) / sizeof(WORD), 0);
     DLGTEMPLATE* t = reinterpret_cast<DLGTEMPLATE*>(words.data());
-    t->style = WS_POPUP | WS_VISIBLE | DS_SETFONT;
+    t->style = WS_POPUP | DS_SETFONT;  // shown only where pixels are looked at
     t->x = 0;
     t->y = 0;
     t->cx = 420;
@@ -446,7 +446,7 @@ TEST_F(ReportCtrlTest, EnterCommitsChangedTextOnlyAndEscapeNeverWrites)
     ASSERT_TRUE(list.StartEdit(0, 0));
     CEdit* editor = list.GetEditor();
     EXPECT_TRUE(list.IsEditing());
-    EXPECT_TRUE(editor->IsWindowVisible());
+    EXPECT_TRUE(editor->GetStyle() & WS_VISIBLE) << "the editor is shown";
     int start = -1, end = -1;
     editor->GetSel(start, end);
     EXPECT_EQ(start, 0);
@@ -457,7 +457,7 @@ TEST_F(ReportCtrlTest, EnterCommitsChangedTextOnlyAndEscapeNeverWrites)
     EXPECT_TRUE(Key(VK_RETURN));
     EXPECT_TRUE(host.edited.empty()) << "unchanged text tells nothing";
     EXPECT_FALSE(list.IsEditing());
-    EXPECT_FALSE(editor->IsWindowVisible());
+    EXPECT_FALSE(editor->GetStyle() & WS_VISIBLE);
 
     ASSERT_TRUE(list.StartEdit(0, 0));
     editor->SetWindowText(L"Renamed.mp3");
@@ -553,6 +553,7 @@ TEST_F(ReportCtrlTest, TipIsDrawnOnAnEmptyListOnly)
         ::ReleaseDC(list.m_hWnd, dc);
         return count;
     };
+    host.ShowWindow(SW_SHOWNOACTIVATE);
     EXPECT_EQ(tipPixels(), 0) << "tips are off at first";
     list.SetShowEmptyTips(TRUE);
     EXPECT_GT(tipPixels(), 20);
@@ -739,4 +740,25 @@ TEST_F(ReportCtrlTest, HeaderSortImagesUseTheSmallImageListWhenTheHeaderHasNone)
     EXPECT_FALSE(list.SetHeaderSortImage(COLUMN_COUNT, 0, TRUE));
     list.SetHeaderImageList(nullptr);
     list.SetImageList(nullptr);
+}
+
+TEST_F(ReportCtrlTest, ReportStyleIsForcedWhateverTheCreatorAsks)
+{
+    CReportCtrl other;
+    CRect rect(0, 0, 200, 100);
+    ASSERT_TRUE(other.Create(LVS_SMALLICON | LVS_EDITLABELS | LVS_NOSCROLL | LVS_SHOWSELALWAYS, &rect, &host, 1002));
+    const DWORD style = other.GetStyle();
+    EXPECT_EQ(style & (LVS_TYPEMASK | LVS_EDITLABELS | LVS_NOSCROLL), (DWORD)LVS_REPORT);
+    EXPECT_EQ(style & (WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL), (DWORD)(WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL));
+    EXPECT_TRUE(style & LVS_SHOWSELALWAYS);
+    EXPECT_EQ(other.GetExtendedStyle() & 0x22u, 0x22u);
+    other.SetExtendedStyle(LVS_EX_GRIDLINES);
+    EXPECT_EQ(other.GetExtendedStyle(), (DWORD)(LVS_EX_GRIDLINES | 0x22));
+    EXPECT_EQ(other.GetColumnCount(), 0) << "no header yet is no column";
+    EXPECT_FALSE(other.IsEditing());
+    EXPECT_FALSE(other.StartEdit(0, 0));
+    other.ApplyStripeColors(TRUE);
+    other.SortByColumn(0, -1, TRUE);
+    EXPECT_FALSE(g_bBusy);
+    other.DestroyWindow();
 }
