@@ -762,3 +762,25 @@ TEST_F(ReportCtrlTest, ReportStyleIsForcedWhateverTheCreatorAsks)
     EXPECT_FALSE(g_bBusy);
     other.DestroyWindow();
 }
+
+TEST_F(ReportCtrlTest, CellColoursAreWhatIsDrawn)
+{
+    host.ShowWindow(SW_SHOWNOACTIVATE);
+    AddRow(L"a");
+    AddRow(L"b");
+    list.SetCellBackColor(1, 2, RGB(10, 200, 30), FALSE);
+    list.ApplyStripeColors(TRUE);  // stripes replace back colours
+    list.SetCellBackColor(0, 3, RGB(10, 200, 30), TRUE);
+    Pump();
+    auto pixelIn = [&](int row, int column) {
+        CRect cell;
+        list.GetSubItemRect(row, column, LVIR_BOUNDS, cell);
+        HDC dc = ::GetDC(list.m_hWnd);
+        COLORREF color = ::GetPixel(dc, cell.right - 3, cell.top + 2);
+        ::ReleaseDC(list.m_hWnd, dc);
+        return color;
+    };
+    EXPECT_EQ(pixelIn(0, 3), RGB(10, 200, 30));
+    EXPECT_EQ(pixelIn(1, 2), 0xFCF5F3u) << "odd row stripe";
+    EXPECT_EQ(pixelIn(0, 5), 0xFFFFFFu) << "even row stripe";
+}
