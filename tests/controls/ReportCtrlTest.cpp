@@ -188,7 +188,7 @@ protected:
         msg.hwnd = list.GetEditor()->m_hWnd ? list.GetEditor()->m_hWnd : list.m_hWnd;
         msg.message = WM_KEYDOWN;
         msg.wParam = key;
-        BOOL handled = list.PreTranslateMessage(&msg);
+        BOOL handled = ::AfxPreTranslateMessage(&msg);  // the walk from the focus window up
         Pump();
         return handled;
     }
@@ -534,7 +534,8 @@ TEST_F(ReportCtrlTest, NavigationKeysMoveTheEditorAndScrollingCancels)
     EXPECT_TRUE(host.edited.empty());
 
     EXPECT_TRUE(Key(VK_SPACE)) << "space without an edit is swallowed";
-    EXPECT_FALSE(Key('A'));
+    MSG letter = {list.m_hWnd, WM_KEYDOWN, 'A', 0, 0, {0, 0}};
+    EXPECT_FALSE(list.PreTranslateMessage(&letter)) << "other keys go on";
 }
 
 TEST_F(ReportCtrlTest, TipIsDrawnOnAnEmptyListOnly)
