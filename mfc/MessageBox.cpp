@@ -1,0 +1,80 @@
+// AfxMessageBox, its caption and owner, and the hook that replaces real boxes in tests.
+#include "afx.h"
+#include <mutex>
+
+namespace {
+
+std::mutex g_lock;
+AfxMessageBoxHook g_hook;
+HWND g_owner = nullptr;
+
+const UINT kAppTitleId = 0xE000; // AFX_IDS_APP_TITLE
+
+} // namespace
+
+AfxMessageBoxHook AFXAPI AfxSetMessageBoxHook(AfxMessageBoxHook hook)
+{
+    std::lock_guard<std::mutex> hold(g_lock);
+    std::swap(g_hook, hook);
+    return hook;
+}
+
+void AFXAPI AfxSetMessageBoxOwner(HWND hWnd)
+{
+    std::lock_guard<std::mutex> hold(g_lock);
+    g_owner = hWnd;
+}
+
+CString AFXAPI AfxGetMessageBoxCaption()
+{
+    CString caption;
+    if (caption.LoadString(kAppTitleId) && !caption.IsEmpty())
+        return caption;
+    wchar_t path[MAX_PATH] = L"";
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    caption = path;
+    caption = caption.Mid(caption.ReverseFind(L'\\') + 1);
+    int dot = caption.ReverseFind(L'.');
+    return dot > 0 ? caption.Left(dot) : caption;
+}
+
+// The hook sees the box type as the caller gave it; a real box gets MFC's default icon when the
+// caller named none (a question mark for Yes/No boxes, an exclamation mark for OK boxes).
+int AFXAPI AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT nIDHelp)
+{
+    (void)nIDHelp;
+    AfxMessageBoxHook hook;
+    HWND owner;
+    {
+        std::lock_guard<std::mutex> hold(g_lock);
+        hook = g_hook;
+        owner = g_owner;
+    }
+    CString caption = AfxGetMessageBoxCaption();
+    LPCTSTR text = lpszText ? lpszText : L"";
+    if (hook)
+        return hook(text, caption, nType);
+
+    if ((nType & MB_ICONMASK) == 0) {
+        switch (nType & MB_TYPEMASK) {
+        case MB_OK:
+        case MB_OKCANCEL: nType |= MB_ICONEXCLAMATION; break;
+        case MB_YESNO:
+        case MB_YESNOCANCEL: nType |= MB_ICONQUESTION; break;
+        default: break;
+        }
+    }
+    HWND active = GetActiveWindow();
+    if (active)
+        owner = active;
+    else if (owner && (!IsWindow(owner) || !IsWindowEnabled(owner)))
+        owner = nullptr;
+    return MessageBoxW(owner, text, caption, nType);
+}
+
+int AFXAPI AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp)
+{
+    CString text;
+    text.LoadString(nIDPrompt);
+    return AfxMessageBox(text, nType, nIDHelp == (UINT)-1 ? nIDPrompt : nIDHelp);
+}
