@@ -1,0 +1,4 @@
+// Common dialog base.
+#include "afxdlgs.h"
+
+IMPLEMENT_DYNAMIC(CCommonDialog, CDialog)
