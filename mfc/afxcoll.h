@@ -1,9 +1,8 @@
 // CStringArray and CUIntArray: stand-ins for MFC's non-template arrays of strings and of UINTs.
-#pragma once
+// Included by afx.h; including this first brings in afx.h, which then defines it.
+#include "afx.h"
 #ifndef _AFXCOLL_H_
 #define _AFXCOLL_H_
-
-#include "afxtempl.h"
 
 class CStringArray : public CArray<CString, const CString&>
 {

@@ -1,10 +1,9 @@
 // Synchronisation objects: stand-ins for MFC's CSyncObject, CEvent, CCriticalSection and
 // CSingleLock.
-#pragma once
+// Included by afx.h; including this first brings in afx.h, which then defines it.
+#include "afx.h"
 #ifndef _AFXMT_H_
 #define _AFXMT_H_
-
-#include "afx.h"
 
 // A waitable kernel object owned by the wrapper (closed when it is destroyed).
 class CSyncObject : public CObject

@@ -1,12 +1,11 @@
 // CArray and CMap: stand-ins for MFC's collection templates. Elements are copied and assigned
 // through their own copy operations, never moved around as raw bytes.
-#pragma once
+// Included by afx.h; including this first brings in afx.h, which then defines it.
+#include "afx.h"
 #ifndef _AFXTEMPL_H_
 #define _AFXTEMPL_H_
 
-#include "afx.h"
 #include <vector>
-#include <new>
 
 template <class TYPE, class ARG_TYPE = const TYPE&>
 class CArray : public CObject

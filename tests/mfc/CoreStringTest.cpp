@@ -228,3 +228,17 @@ TEST(CoreString, NarrowStringsAndResources)
     EXPECT_FALSE(missing.LoadString(54321));
     EXPECT_EQ(missing, L"unchanged");
 }
+
+TEST(CoreString, TemporaryAndTraceArguments)
+{
+    CString a(L"a"), b(L"b");
+    CString s;
+    s.Format(L"%s|%s", a + b, CString(L"t")); // temporaries live until the call returns
+    EXPECT_EQ(s, L"ab|t");
+
+    int evaluated = 0;
+    VERIFY(++evaluated == 1); // VERIFY always evaluates its expression
+    ASSERT(evaluated == 1);
+    TRACE(L"%s %d\n", s, evaluated);
+    EXPECT_EQ(evaluated, 1);
+}
