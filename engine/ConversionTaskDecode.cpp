@@ -1,0 +1,113 @@
+// Decoder stage: the source MP3 as signed 32-bit PCM into g_pDecoderRing, on the worker thread.
+#include "ConversionTask.h"
+#include "ConvRunState.h"
+#include "TextConvert.h"
+
+#include <mpg123.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace {
+
+// libmpg123's Windows build takes UTF-8 paths and opens them with the wide file functions.
+std::string ToUtf8(const CString& text)
+{
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (n <= 0) return std::string();
+    std::string out(size_t(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, &out[0], n, nullptr, nullptr);
+    out.resize(size_t(n) - 1);
+    return out;
+}
+
+void PostMpg123Trouble(CConvRunState* run, mpg123_handle* mh)
+{
+    CString reason, line;
+    AnsiToCString(reason, mpg123_strerror(mh));
+    line.Format(L"Trouble with mpg123: %s", (LPCWSTR)reason);
+    run->PostLog(line, LOG_ERROR);
+}
+
+}  // namespace
+
+BOOL CheckSourceFile(const CString& path, UINT openFlags)
+{
+    CFile file;
+    CFileException error;
+    if (!file.Open(path, openFlags, &error)) {
+        TCHAR reason[1024] = {0};
+        error.GetErrorMessage(reason, 1024);
+        CString line;
+        line.Format(L"File Error: %s", reason);
+        if (g_pConvProg) g_pConvProg->PostLog(line, LOG_ERROR);
+        return FALSE;
+    }
+    file.Close();
+    return TRUE;
+}
+
+BOOL CConversionTask::DecodeToRing()
+{
+    CConvRunState* run = g_pConvProg;
+    mpg123_handle* mh = reinterpret_cast<mpg123_handle*>(g_hDecoder);
+
+    mpg123_format_none(mh);
+    if (mpg123_format(mh, m_nSrcRate, m_nSrcChannels, MPG123_ENC_SIGNED_32) != MPG123_OK ||
+        mpg123_format_support(mh, m_nSrcRate, MPG123_ENC_SIGNED_32) == 0) {
+        run->PostLog(L"Invalid Format!", LOG_ERROR);
+        return FALSE;
+    }
+    if (mpg123_open(mh, ToUtf8(m_strSource).c_str()) != MPG123_OK) {
+        PostMpg123Trouble(run, mh);
+        mpg123_close(mh);
+        return FALSE;
+    }
+    // Anything that isn't MP3 at the asked format fails here, before a sample reaches the ring.
+    long rate = 0;
+    int channels = 0, encoding = 0;
+    if (mpg123_getformat(mh, &rate, &channels, &encoding) != MPG123_OK) {
+        PostMpg123Trouble(run, mh);
+        mpg123_close(mh);
+        return FALSE;
+    }
+
+    const size_t block = mpg123_outblock(mh);
+    const uint32_t blockSamples = uint32_t(block / 4);
+    std::unique_ptr<int32_t[]> buffer(new int32_t[blockSamples ? blockSamples : 1]);
+
+    const bool limited = m_nCutLength != 0 && run->m_nMode == CONV_MODE_SPLIT;
+    int64_t remaining = limited ? int64_t(m_nCutLength) : INT64_MAX;
+    if (m_nCutLength != 0 && m_nSrcChannels > 0) {
+        if (mpg123_seek(mh, off_t(m_nCutStart / uint64_t(m_nSrcChannels)), SEEK_SET) < 0) {
+            PostMpg123Trouble(run, mh);
+            mpg123_close(mh);
+            return FALSE;
+        }
+    }
+
+    BOOL result = TRUE;
+    while (run->IsRunning() && (!limited || remaining > 0)) {
+        if (g_pDecoderRing->Free() < blockSamples) {
+            Sleep(1);
+            continue;
+        }
+        size_t done = 0;
+        const int rc = mpg123_read(mh, reinterpret_cast<unsigned char*>(buffer.get()), block, &done);
+        const uint32_t n = uint32_t(done / 4);
+        g_pDecoderRing->Write(buffer.get(), n);
+        if (limited) remaining -= n;
+        if (rc == MPG123_OK) continue;
+        if (rc != MPG123_DONE) {
+            // A damaged stream or a format change: stop rather than hand on a short file as done.
+            CString line;
+            line.Format(L"An error occurred while decoding %s", (LPCWSTR)m_strSource);
+            run->Fail(line);
+            result = FALSE;
+        }
+        break;
+    }
+    mpg123_close(mh);
+    return result;
+}

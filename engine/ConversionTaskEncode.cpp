@@ -1,0 +1,279 @@
+// Encoder stage: one output file from the task's ring through lame_enc.dll, on the encoder thread.
+#include "ConversionTask.h"
+#include "ConvRunState.h"
+#include "Settings.h"
+#include "TextConvert.h"
+
+#include "BladeMP3EncDLL.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+const wchar_t* g_pszEncoderLibrary = L"lame_enc.dll";
+
+namespace {
+
+struct EncoderApi {
+    BEINITSTREAM initStream = nullptr;
+    BEENCODECHUNKFLOATS16NI encodeChunk = nullptr;
+    BEDEINITSTREAM deinitStream = nullptr;
+    BECLOSESTREAM closeStream = nullptr;
+    BEWRITEVBRHEADER writeVbrHeader = nullptr;
+    BEWRITEINFOTAG writeInfoTag = nullptr;
+};
+
+template <typename F> F Entry(HMODULE lib, const char* name)
+{
+    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(lib, name)));
+}
+
+DWORD ModeFor(int outChannels)
+{
+    if (outChannels == 1) return BE_MP3_MODE_MONO;
+    switch (g_nLameChannel) {
+    case 2: return BE_MP3_MODE_STEREO;
+    case 4: return BE_MP3_MODE_DUALCHANNEL;
+    default: return BE_MP3_MODE_JSTEREO;  // automatic, mono (stereo output), joint, out of range
+    }
+}
+
+float Percent(uint64_t done, uint64_t total)
+{
+    return total ? float(double(done) * 100.0 / double(total)) : 0.0f;
+}
+
+// The 8-bit form of `path` that names the same file: the exact ANSI form, else the short (8.3)
+// path when that has one. Null when neither exists.
+char* NarrowPathFor(const CString& path)
+{
+    if (char* exact = WideToAnsiExactDup(path)) return exact;
+    const DWORD n = GetShortPathNameW(path, nullptr, 0);
+    if (n == 0) return nullptr;
+    std::unique_ptr<wchar_t[]> shortPath(new wchar_t[n]);
+    if (GetShortPathNameW(path, shortPath.get(), n) == 0) return nullptr;
+    return WideToAnsiExactDup(shortPath.get());
+}
+
+}  // namespace
+
+BOOL CConversionTask::EncodePiece(const CString& path)
+{
+    return EncodePiece(path, 1);
+}
+
+BOOL CConversionTask::EncodePiece(const CString& path, int piece)
+{
+    CConvRunState* run = g_pConvProg;
+
+    HMODULE lib = LoadLibraryW(g_pszEncoderLibrary);
+    if (!lib) {
+        // Every further piece would fail the same way: stop the run and say so once.
+        run->Fail(L"Error loading lame_enc.dll");
+        AfxMessageBox(L"Error Loading Lame_enc.dll", MB_ICONERROR);
+        return FALSE;
+    }
+    EncoderApi api;
+    api.initStream = Entry<BEINITSTREAM>(lib, "beInitStream");
+    api.encodeChunk = Entry<BEENCODECHUNKFLOATS16NI>(lib, "beEncodeChunkFloatS16NI");
+    api.deinitStream = Entry<BEDEINITSTREAM>(lib, "beDeinitStream");
+    api.closeStream = Entry<BECLOSESTREAM>(lib, "beCloseStream");
+    api.writeVbrHeader = Entry<BEWRITEVBRHEADER>(lib, "beWriteVBRHeader");
+    api.writeInfoTag = Entry<BEWRITEINFOTAG>(lib, "beWriteInfoTag");
+    if (!api.initStream || !api.encodeChunk || !api.deinitStream || !api.closeStream || !api.writeVbrHeader) {
+        run->Fail(L"Unable to get LAME interfaces");
+        AfxMessageBox(L"Unable to Get LAME Interfaces", MB_ICONERROR);
+        return FALSE;
+    }
+
+    BE_CONFIG config;
+    memset(&config, 0, sizeof config);
+    config.dwConfig = BE_CONFIG_LAME;
+    config.format.LHV1.dwStructVersion = 1;
+    config.format.LHV1.dwStructSize = sizeof(BE_CONFIG);
+    config.format.LHV1.dwSampleRate = DWORD(m_nOutRate);
+    config.format.LHV1.dwReSampleRate = 0;
+    config.format.LHV1.nMode = INT(ModeFor(m_nOutChannels));
+    const int bitsIndex = g_nLameBits >= 0 && g_nLameBits < BITRATE_COUNT ? g_nLameBits : int(DEFAULT_LAME_BITS);
+    config.format.LHV1.dwBitrate = DWORD(g_aBitrates[bitsIndex]);
+    config.format.LHV1.dwMaxBitrate = 0;
+    config.format.LHV1.nPreset = -1;
+    config.format.LHV1.dwMpegVersion = 1;
+    config.format.LHV1.bWriteVBRHeader = TRUE;
+    config.format.LHV1.bNoRes = TRUE;
+    const unsigned q = unsigned(uint16_t(g_nLameQuality));
+    config.format.LHV1.nQuality = WORD(((255 - q) << 8) | q);
+
+    FILE* file = nullptr;
+    if (_wfopen_s(&file, path, L"w+b") != 0 || !file) {
+        CString line;
+        line.Format(L"Error creating file %s", (LPCWSTR)path);
+        run->Fail(line);
+        return TRUE;
+    }
+
+    DWORD chunkSamples = 0, mp3BufferSize = 0;
+    HBE_STREAM stream = 0;
+    const BE_ERR initResult = api.initStream(&config, &chunkSamples, &mp3BufferSize, &stream);
+    if (initResult != BE_ERR_SUCCESSFUL || chunkSamples == 0 || mp3BufferSize == 0) {
+        CString line;
+        line.Format(L"Error opening encoding stream (%lu)", (unsigned long)initResult);
+        run->Fail(line);
+        if (stream) api.closeStream(stream);
+        fclose(file);
+        return TRUE;
+    }
+
+    const int channels = m_nOutChannels == 2 ? 2 : 1;
+    std::unique_ptr<BYTE[]> mp3(new BYTE[mp3BufferSize]);
+    std::unique_ptr<int32_t[]> pcm(new int32_t[chunkSamples]);
+    const DWORD floatsPerChannel = channels == 2 ? chunkSamples / 2 : chunkSamples;
+    std::unique_ptr<float[]> left(new float[floatsPerChannel]);
+    std::unique_ptr<float[]> right(channels == 2 ? new float[floatsPerChannel] : nullptr);
+
+    // Piece limits (a join has none). All in 64 bits: long pieces of long files don't wrap.
+    const bool split = run->m_nMode == CONV_MODE_SPLIT;
+    uint64_t sampleLimit = UINT64_MAX;
+    uint64_t byteLimit = 0;  // 0: none
+    if (split) {
+        if (m_nCutLength != 0) {
+            sampleLimit = m_nTotalSamples;
+        } else if (g_nSplitMode == 0) {
+            const uint64_t seconds = g_nSplitLength >= 1 ? uint64_t(g_nSplitLength) : uint64_t(DEFAULT_SPLIT_LENGTH);
+            sampleLimit = uint64_t(channels) * seconds * uint64_t(uint32_t(m_nOutRate));
+        } else if (g_nSplitMode == 2) {
+            const uint64_t count = g_nSplitCount >= 1 ? uint64_t(g_nSplitCount) : uint64_t(DEFAULT_SPLIT_COUNT);
+            // The last piece takes whatever is left, so a run never ends with a sliver of a piece.
+            if (uint64_t(piece) < count) {
+                sampleLimit = m_nTotalSamples / count + 1;
+                while (sampleLimit % uint64_t(channels)) ++sampleLimit;
+            }
+        } else if (g_nSplitMode == 1) {
+            const double mb = g_dSplitSize > 0.0 ? g_dSplitSize : 1.0;
+            byteLimit = uint64_t(mb * 1048576.0);
+            if (byteLimit == 0) byteLimit = 1;
+        }
+    }
+
+    uint64_t bytesWritten = 0;
+    uint64_t left64 = sampleLimit;
+    DWORD lastReport = GetTickCount();
+    bool streamClosed = false;
+    bool encodeFailed = false;
+
+    while (run->IsRunning()) {
+        if (run->m_bPaused.load()) {
+            Sleep(100);
+            continue;
+        }
+        const DWORD now = GetTickCount();
+        if (now - lastReport > 100) {
+            lastReport = now;
+            run->PostProgress(Percent(run->m_nTaskDoneSamples.load(), m_nTotalSamples),
+                              Percent(run->m_nDoneSamples.load(), run->m_nRunTotalSamples.load()), FALSE);
+        }
+        if (byteLimit && bytesWritten >= byteLimit) break;
+
+        // Look at the producers before the ring: once they are idle, what's readable is final.
+        const bool producing = m_bDecoding.load() || m_bEffecting.load();
+        const uint32_t readable = m_pRing->Readable();
+        uint32_t want;
+        bool lastChunk = false;
+        if (split) {
+            want = left64 < chunkSamples ? uint32_t(left64) : chunkSamples;
+            if (readable < want && producing) {
+                Sleep(1);
+                continue;
+            }
+        } else if (readable < chunkSamples) {
+            if (producing) {
+                Sleep(1);
+                continue;
+            }
+            lastChunk = true;
+            want = readable;
+        } else {
+            want = chunkSamples;
+        }
+
+        const uint32_t n = m_pRing->Read(pcm.get(), want);
+        const float scale = 1.0f / 65536.0f;
+        DWORD bytes = 0;
+        BE_ERR r;
+        if (channels == 1) {
+            for (uint32_t i = 0; i < n; ++i) left[i] = float(pcm[i]) * scale;
+            r = api.encodeChunk(stream, n, left.get(), nullptr, mp3.get(), &bytes);
+        } else {
+            const uint32_t frames = n / 2;
+            for (uint32_t i = 0; i < frames; ++i) {
+                left[i] = float(pcm[2 * i]) * scale;
+                right[i] = float(pcm[2 * i + 1]) * scale;
+            }
+            r = api.encodeChunk(stream, frames, left.get(), right.get(), mp3.get(), &bytes);
+        }
+        if (r != BE_ERR_SUCCESSFUL) {
+            api.closeStream(stream);
+            streamClosed = true;
+            encodeFailed = true;
+            CString line;
+            line.Format(L"beEncodeChunk() failed (%lu)", (unsigned long)r);
+            run->Fail(line);
+            break;
+        }
+        if (bytes && fwrite(mp3.get(), 1, bytes, file) != bytes) run->Fail(L"Output file write error");
+        bytesWritten += bytes;
+        left64 -= n;
+        run->m_nTaskDoneSamples += n;
+        run->m_nDoneSamples += n;
+        const float seconds = SamplesToSeconds(n);
+        AtomicAdd(run->m_fAudioSeconds, seconds);
+        AtomicAdd(run->m_fTaskAudioSeconds, seconds);
+        if (n == 0 || lastChunk) break;
+    }
+
+    if (encodeFailed) {
+        // The stream is gone: the file is not finished, so it gets no info tag and no tags.
+        fclose(file);
+        return TRUE;
+    }
+
+    DWORD bytes = 0;
+    const BE_ERR r = api.deinitStream(stream, mp3.get(), &bytes);
+    if (r != BE_ERR_SUCCESSFUL) {
+        api.closeStream(stream);
+        streamClosed = true;
+        CString line;
+        line.Format(L"beExitStream failed (%lu)", (unsigned long)r);
+        run->Fail(line);
+    }
+    if (bytes && fwrite(mp3.get(), 1, bytes, file) != bytes) run->Fail(L"Output file write error");
+    if (!streamClosed) api.closeStream(stream);
+    mp3.reset();
+    pcm.reset();
+    left.reset();
+    right.reset();
+    if (fclose(file) != 0) run->Fail(L"Output file write error");
+
+    if (!streamClosed) {
+        // The library opens the file by an 8-bit name: never hand it a best-fit look-alike, which
+        // could name (and overwrite the start of) some other file.
+        char* narrow = NarrowPathFor(path);
+        if (narrow) {
+            if (api.writeInfoTag)
+                api.writeInfoTag(stream, narrow);
+            else
+                api.writeVbrHeader(narrow);
+            delete[] narrow;
+        } else {
+            if (api.writeInfoTag) api.writeInfoTag(stream, nullptr);  // releases the stream only
+            CString line;
+            line.Format(L"No info tag written to %s: the name has no 8-bit form", (LPCWSTR)path);
+            run->PostLog(line, LOG_INFO);
+        }
+    }
+
+    if (m_nOutputKind == OUTPUT_KIND_MP3) WriteTags(path);
+    run->PostProgress(Percent(run->m_nTaskDoneSamples.load(), m_nTotalSamples),
+                      Percent(run->m_nDoneSamples.load(), run->m_nRunTotalSamples.load()), TRUE);
+    return TRUE;
+}

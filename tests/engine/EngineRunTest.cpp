@@ -1,0 +1,228 @@
+// Whole tasks through the engine: every output piece is decoded again (gapless) and its length
+// compared with the piece limit, which also proves the encoder's info tag.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numeric>
+
+#include "EngineHarness.h"
+#include "Settings.h"
+
+using namespace enginetest;
+using testaudio::Decoded;
+using testaudio::Pcm;
+
+namespace {
+
+class EngineRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InitEngineOnce();
+        // No test may block on a real message box.
+        m_boxes = 0;
+        m_hook.reset(new CAfxMessageBoxHookScope([this](LPCTSTR text, LPCTSTR, UINT) {
+            ++m_boxes;
+            m_lastBox = text;
+            return IDOK;
+        }));
+    }
+    void TearDown() override { m_hook.reset(); }
+
+    // Writes `pcm` as an MP3 named `name` into `dir`; returns its path.
+    static std::wstring Source(const std::wstring& dir, const std::wstring& name, const Pcm& pcm)
+    {
+        const std::wstring path = dir + L"\\" + name;
+        EXPECT_TRUE(testaudio::WriteMp3(path, pcm));
+        return path;
+    }
+    static size_t DecodedSamples(const std::wstring& path)
+    {
+        Decoded d;
+        EXPECT_TRUE(testaudio::DecodeMp3(path, &d)) << testaudio::ToUtf8(path);
+        return d.samples.size();
+    }
+
+    SettingsGuard m_settings;
+    std::unique_ptr<CAfxMessageBoxHookScope> m_hook;
+    int m_boxes = 0;
+    std::wstring m_lastBox;
+};
+
+struct PieceCase {
+    const char* name;
+    short mode;          // g_nSplitMode
+    int length;          // seconds (mode 0)
+    short count;         // pieces (mode 2)
+    int channels;
+    size_t frames;       // source length
+    std::vector<size_t> expected;  // interleaved samples per piece
+};
+
+TEST_F(EngineRun, PiecesHoldExactlyTheirLimit)
+{
+    const PieceCase cases[] = {
+        {"length 60 s", 0, 60, 2, 2, 44100 * 150, {5292000, 5292000, 2646000}},
+        // A piece that ends exactly at the end of the audio is not followed by an empty one.
+        {"length exact", 0, 2, 2, 2, 44100 * 4, {176400, 176400}},
+        {"count 3", 2, 60, 3, 2, 500000, {333334, 333334, 333332}},
+        {"count 3 rounded to frames", 2, 60, 3, 2, 500001, {333336, 333336, 333330}},
+        {"count 2 mono", 2, 60, 2, 1, 100001, {50001, 50000}},
+    };
+    const std::wstring dir = testaudio::TempDir(L"pieces");
+    int k = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Pcm pcm = testaudio::Sine(44100, c.channels, c.frames);
+        const std::wstring sub = dir + L"\\" + std::to_wstring(++k);
+        CreateDirectoryW(sub.c_str(), nullptr);
+        const std::wstring src = Source(sub, L"src.mp3", pcm);
+        ASSERT_EQ(DecodedSamples(src), pcm.samples.size());
+        g_nSplitMode = c.mode;
+        g_nSplitLength = c.length;
+        g_nSplitCount = c.count;
+        const RunRecord rec = RunTasks({MakeTask(src, pcm, sub + L"\\out.mp3")}, CONV_MODE_SPLIT);
+        EXPECT_EQ(rec.Errors(), 0) << testaudio::ToUtf8(rec.ErrorText());
+        EXPECT_EQ(rec.finished, 1);
+        std::vector<size_t> got;
+        for (size_t i = 1; FileExists(sub + L"\\out  Section " + std::to_wstring(i) + L".mp3"); ++i)
+            got.push_back(DecodedSamples(sub + L"\\out  Section " + std::to_wstring(i) + L".mp3"));
+        EXPECT_EQ(got, c.expected);
+        EXPECT_EQ(ListMp3(sub).size(), c.expected.size() + 1);
+    }
+}
+
+TEST_F(EngineRun, SplitBySizePassesTheLimitByLessThanAChunk)
+{
+    g_nSplitMode = 1;
+    g_dSplitSize = 0.25;
+    const Pcm pcm = testaudio::Sine(44100, 2, 44100 * 40);
+    const std::wstring dir = testaudio::TempDir(L"size");
+    const std::wstring src = Source(dir, L"src.mp3", pcm);
+    const RunRecord rec = RunTasks({MakeTask(src, pcm, dir + L"\\out.mp3")}, CONV_MODE_SPLIT);
+    EXPECT_EQ(rec.Errors(), 0) << testaudio::ToUtf8(rec.ErrorText());
+    const uint64_t limit = 262144;
+    size_t total = 0;
+    int pieces = 0;
+    for (int i = 1;; ++i) {
+        const std::wstring name = dir + L"\\out  Section " + std::to_wstring(i) + L".mp3";
+        WIN32_FILE_ATTRIBUTE_DATA fa;
+        if (!GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &fa)) break;
+        ++pieces;
+        total += DecodedSamples(name);
+        const uint64_t size = fa.nFileSizeLow;
+        if (FileExists(dir + L"\\out  Section " + std::to_wstring(i + 1) + L".mp3")) {
+            // One chunk (a frame of 418 bytes at 128 kbit/s) plus the encoder's final flush.
+            EXPECT_GE(size, limit) << i;
+            EXPECT_LT(size, limit + 4 * 1024) << i;
+        } else {
+            EXPECT_LE(size, limit + 4 * 1024) << i;
+        }
+    }
+    EXPECT_EQ(pieces, 3);  // 40 s at 128 kbit/s is 640000 bytes
+    EXPECT_EQ(total, pcm.samples.size());
+}
+
+TEST_F(EngineRun, CutHoldsExactlyTheSectionFromItsStart)
+{
+    // Markers at 5 s (the cut start) and 14 s (9 s into the cut); the cut is 10 s long.
+    const Pcm pcm = testaudio::Bursts(44100, 2, 44100 * 20, {44100 * 5, 44100 * 14});
+    const std::wstring dir = testaudio::TempDir(L"cut");
+    const std::wstring src = Source(dir, L"src.mp3", pcm);
+    CConversionTask task = MakeTask(src, pcm, dir + L"\\out.mp3");
+    task.m_nCutStart = 441000;
+    task.m_nCutLength = 882000;
+    task.m_nTotalSamples = 882000;
+    const RunRecord rec = RunTasks({task}, CONV_MODE_SPLIT);
+    EXPECT_EQ(rec.Errors(), 0) << testaudio::ToUtf8(rec.ErrorText());
+    EXPECT_EQ(ListMp3(dir), (std::vector<std::wstring>{L"out  Section 1.mp3", L"src.mp3"}));
+    Decoded d;
+    ASSERT_TRUE(testaudio::DecodeMp3(dir + L"\\out  Section 1.mp3", &d));
+    EXPECT_EQ(d.samples.size(), 882000u);
+    std::vector<size_t> onsets;
+    for (size_t f = 0; f < d.Frames(); ++f) {
+        if (std::abs(double(d.samples[2 * f])) > 0.3 * 2147483648.0 && (onsets.empty() || f > onsets.back() + 4410))
+            onsets.push_back(f);
+    }
+    ASSERT_EQ(onsets.size(), 2u);
+    EXPECT_LT(onsets[0], 100u);
+    EXPECT_NEAR(double(onsets[1]), 44100.0 * 9, 100.0);
+}
+
+TEST_F(EngineRun, JoinHoldsTheSumOfItsInputs)
+{
+    const std::wstring dir = testaudio::TempDir(L"join");
+    const Pcm a = testaudio::Sine(44100, 2, 44100 * 3, 440.0);
+    const Pcm b = testaudio::Sine(44100, 2, 44100 * 2 + 17, 660.0);
+    const Pcm c = testaudio::Sine(44100, 2, 1000, 880.0);  // shorter than one encoder chunk would hide
+    CConversionTask task;
+    task.m_nOutRate = 44100;
+    task.m_nOutChannels = 2;
+    task.m_nOutputKind = OUTPUT_KIND_MP3;
+    task.m_strOutput = (dir + L"\\joined.mp3").c_str();
+    int i = 0;
+    for (const Pcm* p : {&a, &b, &c}) {
+        CFileToBeJoin in;
+        in.m_strPath = Source(dir, L"in" + std::to_wstring(++i) + L".mp3", *p).c_str();
+        in.m_nRate = p->rate;
+        in.m_nChannels = p->channels;
+        in.m_nSamples = p->samples.size();
+        task.m_pJoinFiles->Add(in);
+        task.m_nTotalSamples += p->samples.size();
+    }
+    const RunRecord rec = RunTasks({task}, CONV_MODE_JOIN);
+    delete task.m_pJoinFiles;
+    EXPECT_EQ(rec.Errors(), 0) << testaudio::ToUtf8(rec.ErrorText());
+    EXPECT_EQ(rec.finished, 1);
+    EXPECT_EQ(rec.titles, (std::vector<std::wstring>{L"Joining 1/3", L"Joining 2/3", L"Joining 3/3"}));
+    EXPECT_EQ(DecodedSamples(dir + L"\\joined.mp3"), a.samples.size() + b.samples.size() + c.samples.size());
+}
+
+// Counts rising zero crossings of channel 0 to measure the pitch.
+double Pitch(const Decoded& d)
+{
+    size_t crossings = 0;
+    const size_t from = d.Frames() / 4, to = d.Frames() * 3 / 4;
+    for (size_t f = from + 1; f < to; ++f)
+        if (d.samples[(f - 1) * d.channels] < 0 && d.samples[f * d.channels] >= 0) ++crossings;
+    return double(crossings) * d.rate / double(to - from);
+}
+
+TEST_F(EngineRun, RateAndChannelConversion)
+{
+    const std::wstring dir = testaudio::TempDir(L"convert");
+    const Pcm pcm = testaudio::Sine(44100, 2, 44100 * 4, 1000.0);
+    const std::wstring src = Source(dir, L"src.mp3", pcm);
+    // Split and join both pass through the effects; the join has two inputs.
+    for (BYTE mode : {BYTE(CONV_MODE_SPLIT), BYTE(CONV_MODE_JOIN)}) {
+        SCOPED_TRACE(mode);
+        CConversionTask task = MakeTask(src, pcm, dir + (mode == CONV_MODE_JOIN ? L"\\join.mp3" : L"\\split.mp3"));
+        task.m_nOutRate = 22050;
+        task.m_nOutChannels = 1;
+        task.m_bNeedEffects = 1;
+        task.m_nTotalSamples = 44100 * 4 / 2;
+        if (mode == CONV_MODE_JOIN) {
+            for (int i = 0; i < 2; ++i) {
+                CFileToBeJoin in;
+                in.m_strPath = src.c_str();
+                in.m_nRate = 44100;
+                in.m_nChannels = 2;
+                task.m_pJoinFiles->Add(in);
+            }
+            task.m_nTotalSamples *= 2;
+        }
+        const RunRecord rec = RunTasks({task}, mode);
+        delete task.m_pJoinFiles;
+        EXPECT_EQ(rec.Errors(), 0) << testaudio::ToUtf8(rec.ErrorText());
+        EXPECT_EQ(rec.finished, 1);
+        Decoded d;
+        ASSERT_TRUE(testaudio::DecodeMp3(dir + (mode == CONV_MODE_JOIN ? L"\\join.mp3" : L"\\split  Section 1.mp3"), &d));
+        EXPECT_EQ(d.rate, 22050);
+        EXPECT_EQ(d.channels, 1);
+        const double expected = 22050.0 * 4 * (mode == CONV_MODE_JOIN ? 2 : 1);
+        EXPECT_NEAR(double(d.Frames()), expected, 0.002 * expected);
+        EXPECT_NEAR(Pitch(d), 1000.0, 10.0);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "TextConvert.h"
+
+namespace {
+
+struct Utf8Case {
+    const char* bytes;
+    std::wstring expected;
+};
+
+TEST(TextConvert, Utf8ToCString)
+{
+    const Utf8Case cases[] = {
+        {"", L""},
+        {"abc", L"abc"},
+        {"\xC3\xA9", L"\u00E9"},
+        {"\xE2\x82\xAC", L"\u20AC"},
+        // A lone continuation byte is read as the lead of a two-byte form, as before.
+        {"\xA9x", std::wstring(1, wchar_t(0x0A78))},
+        // Four-byte forms become surrogate pairs, and the text after them stays intact.
+        {"\xF0\x9F\x98\x80", L"\U0001F600"},
+        {"a\xF0\x9F\x8E\xB5 b\xC3\xA9", L"a\U0001F3B5 b\u00E9"},
+        // A sequence cut short by the end of the text ends it.
+        {"ab\xE2\x82", L"ab"},
+        {"ab\xF0\x9F\x98", L"ab"},
+    };
+    for (const auto& c : cases) {
+        CString s = L"old";
+        Utf8ToCString(s, c.bytes);
+        EXPECT_EQ(std::wstring(static_cast<LPCWSTR>(s)), c.expected) << "input: " << c.bytes;
+    }
+    CString s = L"old";
+    EXPECT_TRUE(Utf8ToCString(s, nullptr).IsEmpty());
+}
+
+TEST(TextConvert, WideToAnsiDupAndBack)
+{
+    for (const wchar_t* text : {static_cast<const wchar_t*>(nullptr), L"", L"plain ASCII", L"caf\u00E9"}) {
+        std::unique_ptr<char[]> ansi(WideToAnsiDup(text));
+        ASSERT_NE(ansi, nullptr);
+        CString back;
+        AnsiToCString(back, ansi.get());
+        const std::wstring expected = text ? text : L"";
+        if (expected.find(L'\u00E9') == std::wstring::npos || GetACP() == 1252) {
+            EXPECT_EQ(std::wstring(static_cast<LPCWSTR>(back)), expected);
+        }
+    }
+    CString empty = L"x";
+    EXPECT_TRUE(AnsiToCString(empty, "").IsEmpty());
+    EXPECT_TRUE(AnsiToCString(empty, nullptr).IsEmpty());
+}
+
+TEST(TextConvert, LongTextIsConvertedWhole)
+{
+    // Long enough that a buffer sized by a guess instead of the real length would cut it.
+    std::wstring text;
+    for (int i = 0; i < 5000; ++i) text += L"abc\u00E9";
+    std::unique_ptr<char[]> ansi(WideToAnsiDup(text.c_str()));
+    CString back;
+    AnsiToCString(back, ansi.get());
+    EXPECT_EQ(back.GetLength(), int(text.size()));
+}
+
+TEST(TextConvert, ExactAnsiRefusesBestFitLookAlikes)
+{
+    std::unique_ptr<char[]> plain(WideToAnsiExactDup(L"C:\\Music\\a.mp3"));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_STREQ(plain.get(), "C:\\Music\\a.mp3");
+    // U+0101 (a with macron) best-fits to 'a' in code page 1252: that would name another file.
+    std::unique_ptr<char[]> lookAlike(WideToAnsiExactDup(L"C:\\Music\\\u0101.mp3"));
+    EXPECT_EQ(lookAlike, nullptr);
+    std::unique_ptr<char[]> cjk(WideToAnsiExactDup(L"C:\\\u97F3\u697D.mp3"));
+    EXPECT_EQ(cjk, nullptr);
+}
+
+}  // namespace
