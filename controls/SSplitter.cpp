@@ -1,0 +1,227 @@
+// Pane divider.
+#include "SSplitter.h"
+
+namespace {
+
+const wchar_t kPositionEntry[] = L"VertSplitPos";
+
+// The section name's fixed part, code unit by code unit: earlier runs stored the position
+// under exactly this name, so it must not be "corrected".
+const wchar_t kSectionPrefix[] = {0x7073, 0x746C, 0x695C, 0x696E, 0x5F74, 0x0076, 0x0048, 0x006F, 0x0072, 0x0069,
+                                  0x007A, 0x0053, 0x0070, 0x006C, 0x0069, 0x0074, 0x0050, 0x006F, 0x0073, 0};
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CSSplitter, CStatic)
+    ON_WM_SIZE()
+    ON_WM_LBUTTONDOWN()
+    ON_WM_LBUTTONUP()
+    ON_WM_MOUSEMOVE()
+    ON_WM_CAPTURECHANGED()
+    ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+CSSplitter::CSSplitter() = default;
+
+CString CSSplitter::GetSectionName() const
+{
+    CString s(kSectionPrefix);
+    s.AppendFormat(L"%u", m_nID);
+    return s;
+}
+
+BOOL CSSplitter::Create(DWORD dwStyle, CWnd* pParent, CWnd* pPane1, CWnd* pPane2, UINT nID, const RECT& rect,
+                        int nMin1, int nMin2)
+{
+    m_nID = nID;
+    CStatic::Create(L"", dwStyle, rect, pParent, nID);
+    if (pPane1 && pPane1->m_hWnd) {
+        pPane1->SetParent(this);
+        pPane1->SetOwner(pParent);
+    }
+    if (pPane2 && pPane2->m_hWnd) {
+        pPane2->SetParent(this);
+        pPane2->SetOwner(pParent);
+    }
+    m_nMinLeft = nMin1;
+    m_nMinRight = nMin2;
+    if (dwStyle & 1) InitVertical(pParent, pPane1, pPane2, nMin1, nMin2);
+    return TRUE;
+}
+
+BOOL CSSplitter::PreCreateWindow(CREATESTRUCT& cs)
+{
+    // A static control sees the mouse only with SS_NOTIFY.
+    cs.style |= SS_NOTIFY;
+    return CStatic::PreCreateWindow(cs);
+}
+
+void CSSplitter::InitVertical(CWnd*, CWnd* pLeft, CWnd* pRight, int nMinLeft, int nMinRight)
+{
+    m_pLeft = pLeft;
+    m_pRight = pRight;
+    m_nMinLeft = nMinLeft;
+    m_nMinRight = nMinRight;
+    m_bSplitActive = TRUE;
+    CWinApp* app = AfxGetApp();
+    int pos = app ? (int)app->GetProfileInt(GetSectionName(), kPositionEntry, 2 * m_nMinLeft) : 2 * m_nMinLeft;
+    CRect client;
+    GetClientRect(&client);
+    m_rcLeft.SetRect(client.left, client.top, pos, client.bottom);
+    if (!m_bLeftHidden) {
+        SetVerticalPos(pos + m_nBarWidth / 2);
+        m_nLeftWidth = m_rcLeft.Width();
+    } else {
+        if (m_pLeft->GetSafeHwnd()) m_pLeft->ShowWindow(SW_HIDE);
+        if (m_pRight->GetSafeHwnd()) m_pRight->MoveWindow(&client);
+    }
+}
+
+int CSSplitter::ClampPosition(int x) const
+{
+    CRect client;
+    GetClientRect(&client);
+    if (x > client.right - m_nMinRight) x = client.right - m_nMinRight;
+    if (x < client.left + m_nMinLeft) x = client.left + m_nMinLeft;
+    return x;
+}
+
+void CSSplitter::SetVerticalPos(int x)
+{
+    CRect client;
+    GetClientRect(&client);
+    m_rcBar.SetRect(x - m_nBarWidth, client.top, x + m_nBarWidth, client.bottom);
+    m_rcLeft.SetRect(client.left, client.top, x - m_nBarWidth / 2, client.bottom);
+    if (m_pLeft->GetSafeHwnd()) m_pLeft->MoveWindow(&m_rcLeft, TRUE);
+    m_rcRight.SetRect(m_rcLeft.right + m_nBarWidth, client.top, client.right, client.bottom);
+    if (m_pRight->GetSafeHwnd()) m_pRight->MoveWindow(&m_rcRight, TRUE);
+}
+
+void CSSplitter::OnSize(UINT nType, int cx, int cy)
+{
+    CStatic::OnSize(nType, cx, cy);
+    if (!m_bSplitActive) return;
+    if (m_bLeftHidden) {
+        CRect client;
+        GetClientRect(&client);
+        if (m_pRight->GetSafeHwnd()) m_pRight->MoveWindow(&client);
+    } else {
+        // The remembered width does not change here, so shrinking and growing the window
+        // again brings the bar back where it was.
+        SetVerticalPos(ClampPosition(m_nBarWidth / 2 + m_nLeftWidth));
+    }
+}
+
+void CSSplitter::DrawOutline()
+{
+    CWnd* pParent = GetParent();
+    if (!pParent) return;
+    CRect rcParent;
+    pParent->GetWindowRect(&rcParent);
+    CWindowDC dc(pParent);
+    CBrush brush(::GetSysColor(COLOR_BTNFACE));
+    CBrush* pOld = dc.SelectObject(&brush);
+    int x = m_rcBar.left + (m_rcDrag.left - rcParent.left) + m_nBarWidth;
+    int y = m_rcDrag.top - rcParent.top;
+    dc.PatBlt(x, y, m_nBarWidth, m_rcDrag.Height(), PATINVERT);
+    dc.SelectObject(pOld);
+}
+
+void CSSplitter::OnLButtonDown(UINT nFlags, CPoint point)
+{
+    if (m_bSplitActive && m_rcBar.PtInRect(point)) {
+        GetWindowRect(&m_rcDrag);
+        m_bDragging = TRUE;
+        m_ptStart = m_ptLast = CPoint(point.x, 0);
+        if (!m_bFullDrag) DrawOutline();
+        SetCapture();
+        m_hWndPrevFocus = ::SetFocus(m_hWnd);
+        ::SetCursor(::LoadCursorW(nullptr, IDC_SIZEWE));
+        m_bButtonDown = TRUE;
+    }
+    CStatic::OnLButtonDown(nFlags, point);
+}
+
+void CSSplitter::OnMouseMove(UINT nFlags, CPoint point)
+{
+    if (m_rcBar.PtInRect(point)) ::SetCursor(::LoadCursorW(nullptr, IDC_SIZEWE));
+    if (m_bDragging) {
+        int x = ClampPosition(point.x);
+        if (!m_bFullDrag) {
+            DrawOutline();  // erase at the old place
+            m_rcDrag.OffsetRect(x - m_ptLast.x, 0);
+            DrawOutline();
+            m_ptLast = CPoint(x, 0);
+        } else {
+            SetVerticalPos(x);
+            m_nLeftWidth = m_rcLeft.Width();
+        }
+    }
+    CStatic::OnMouseMove(nFlags, point);
+}
+
+void CSSplitter::OnLButtonUp(UINT nFlags, CPoint point)
+{
+    if (m_bDragging && m_bButtonDown) {
+        int x = ClampPosition(point.x);
+        if (!m_bFullDrag) DrawOutline();
+        m_bDragging = FALSE;
+        SetVerticalPos(x);
+        m_nLeftWidth = m_rcLeft.Width();
+        m_bButtonDown = FALSE;
+        ::ReleaseCapture();
+    }
+    CStatic::OnLButtonUp(nFlags, point);
+}
+
+void CSSplitter::CancelDrag()
+{
+    if (!m_bFullDrag) DrawOutline();
+    // Cleared first: releasing the capture comes back here through WM_CAPTURECHANGED.
+    m_bDragging = FALSE;
+    m_bButtonDown = FALSE;
+    if (::GetCapture() == m_hWnd) ::ReleaseCapture();
+    if (m_hWndPrevFocus && ::IsWindow(m_hWndPrevFocus)) ::SetFocus(m_hWndPrevFocus);
+}
+
+BOOL CSSplitter::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE && m_bDragging) CancelDrag();
+    return CStatic::PreTranslateMessage(pMsg);
+}
+
+void CSSplitter::OnCaptureChanged(CWnd* pWnd)
+{
+    // Losing the mouse to another window in the middle of a drag ends it as Esc would,
+    // rather than leaving a drag that no button-up will finish.
+    if (m_bDragging && pWnd->GetSafeHwnd() != m_hWnd) CancelDrag();
+    CStatic::OnCaptureChanged(pWnd);
+}
+
+void CSSplitter::HideLeftPane()
+{
+    if (!m_bSplitActive || m_bLeftHidden || !m_pRight->GetSafeHwnd()) return;
+    m_bLeftHidden = TRUE;
+    m_rcBar.SetRectEmpty();
+    if (m_pLeft->GetSafeHwnd()) m_pLeft->ShowWindow(SW_HIDE);
+    CRect client;
+    GetClientRect(&client);
+    m_pRight->MoveWindow(&client);
+}
+
+void CSSplitter::ShowLeftPane()
+{
+    if (!m_bSplitActive) return;
+    m_bLeftHidden = FALSE;
+    m_nLeftWidth = m_rcLeft.Width();
+    SetVerticalPos(m_nBarWidth / 2 + m_rcLeft.right);
+    if (m_pLeft->GetSafeHwnd()) m_pLeft->ShowWindow(SW_SHOW);
+}
+
+void CSSplitter::OnDestroy()
+{
+    CWnd::OnDestroy();
+    if (!m_rcLeft.IsRectEmpty()) {
+        if (CWinApp* app = AfxGetApp()) app->WriteProfileInt(GetSectionName(), kPositionEntry, m_rcLeft.right);
+    }
+}
