@@ -149,7 +149,10 @@ CFile::~CFile()
 
 BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError)
 {
-    Abort();
+    if (m_bCloseOnDelete)
+        Abort(); // a file of our own; an attached handle stays open for its owner
+    m_hFile = INVALID_HANDLE_VALUE;
+    m_bCloseOnDelete = FALSE;
     m_strFileName = lpszFileName;
 
     DWORD access = 0;

@@ -44,10 +44,14 @@ void Lower(char* p, size_t n) { if (n) CharLowerBuffA(p, (DWORD)n); }
 
 int Sign(int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
 
+// Both texts folded to lower case (all of Unicode, not only ASCII), then compared code unit by
+// code unit; folding to lower case keeps MFC's order of "_" before letters.
 int CompareCaseless(const std::wstring& a, const wchar_t* b)
 {
-    int r = CompareStringOrdinal(a.c_str(), (int)a.size(), b, (int)Len(b), TRUE);
-    return r == 0 ? 0 : r - CSTR_EQUAL;
+    std::wstring la(a), lb(b ? b : L"");
+    Lower(&la[0], la.size());
+    Lower(&lb[0], lb.size());
+    return la.compare(lb);
 }
 int CompareCaseless(const std::string& a, const char* b)
 {

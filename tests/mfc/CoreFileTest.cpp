@@ -121,6 +121,11 @@ TEST_F(CoreFile, SharingModes)
     EXPECT_FALSE(exclusive.Open(path, CFile::modeRead | CFile::shareExclusive, &e));
     EXPECT_EQ(e.m_cause, CFileException::sharingViolation);
     EXPECT_EQ(e.m_lOsError, (LONG)ERROR_SHARING_VIOLATION);
+
+    // Opening another file with the same object lets go of the first one.
+    CFile first(Path(L"first.bin"), CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive);
+    EXPECT_TRUE(first.Open(Path(L"second.bin"), CFile::modeCreate | CFile::modeWrite));
+    EXPECT_TRUE(exclusive.Open(Path(L"first.bin"), CFile::modeRead | CFile::shareExclusive));
 }
 
 TEST_F(CoreFile, FailedOpenReportsTheSystemsReason)

@@ -168,6 +168,8 @@ TEST(CoreString, ComparingAndConcatenating)
     EXPECT_EQ(CString(L"\u00e9T\u00c9").CompareNoCase(L"\u00c9t\u00e9"), 0);
     EXPECT_LT(a.CompareNoCase(L"ABD"), 0);
     EXPECT_GT(a.CompareNoCase(L"AB"), 0);
+    EXPECT_LT(CString(L"_x").CompareNoCase(L"AX"), 0); // "_" sorts before letters
+    EXPECT_GT(CString(L"Zeta").CompareNoCase(L"alpha"), 0);
     EXPECT_TRUE(a == L"abc");
     EXPECT_TRUE(L"abc" == a);
     EXPECT_TRUE(a != CString(L"ABC"));
