@@ -1,0 +1,197 @@
+// CReportCtrl: the report-style file list. Adds to the list view per-cell colours, hiding and
+// showing columns from a header menu, item state flags, row stripes, tips on an empty list,
+// moving items, multi-key sorting and in-place editing.
+#pragma once
+#include <afxwin.h>
+#include <afxcmn.h>
+#include <functional>
+#include <type_traits>
+#include "AppShared.h"
+#include "ApplyWindowTheme.h"
+#include "ColumnSortInfo.h"
+#include "ColumnState.h"
+#include "ReportItemData.h"
+
+// Sent to the list's parent after a mouse click changed an item's check mark:
+// wParam the item, lParam the mouse message of the click.
+#define WM_REPORT_CHECK_CHANGED 0xA710
+// Posted to the notify target after every sort: wParam the primary column, lParam 1 ascending.
+#define WM_REPORT_SORTED 0xA711
+// Sent to the notify target after an in-place edit changed a cell: wParam points to two ints
+// (row, column), valid during the call; lParam the list's window handle.
+#define WM_REPORT_ITEM_EDITED 0xA712
+// Internal: runs a call that another thread made on the list's own thread.
+#define WM_REPORT_INVOKE 0xA713
+
+class CReportCtrl : public CListCtrl
+{
+public:
+    CReportCtrl();
+    virtual ~CReportCtrl();
+
+    // Where WM_REPORT_SORTED and WM_REPORT_ITEM_EDITED go; the owner sets it before use.
+    CWnd* m_pNotifyWnd;
+    // The sort keys, primary first. The owner reads and replaces them to keep its layout.
+    CSortKeyArray m_arrSortKeys;
+
+    void SetNotifyWnd(CWnd* pWnd) { m_pNotifyWnd = pWnd; }
+
+    virtual BOOL Create(DWORD dwStyle, const RECT* pRect, CWnd* pParentWnd, UINT nID);
+
+    // Items
+    int InsertItemEx(UINT nMask, int nItem, LPCWSTR lpszText, UINT nState, UINT nStateMask, int nImage,
+                     DWORD_PTR dwData);
+    BOOL DeleteItemEx(int nItem, BOOL bSelectNext);
+    int DeleteItemsByState(int nFlags);
+    DWORD_PTR GetItemUserData(int nItem) const;
+    BOOL SetItemUserData(int nItem, DWORD_PTR dwData);
+    BOOL SetItemText(int nItem, int nColumn, LPCWSTR lpszText);
+    BOOL SetItemNumber(int nItem, int nColumn, double dValue, int nPrecision);
+    BOOL SetItemImage(int nItem, int nColumn, int nImage);
+    int MoveItem(int nItem, int nNewIndex);
+    int MoveItemBy(int nItem, int nOffset);
+    int MoveItemToTop(int nItem);
+    int MoveItemToBottom(int nItem);
+
+    // States (RC_ITEM_* flags)
+    int GetItemStates(int nItem) const;
+    BOOL SetItemStates(int nItem, int nFlags);
+    BOOL ApplyItemStates(int nItem, int nFlags) { return SetItemStates(nItem, nFlags); }
+    int SetItemStatesByFilter(int nFilter, int nFlags);
+    int CountItems(int nFlags) const;
+    int FindNextItem(int nFlags, int nAfter = -1) const;
+    void InvertItems(int nMode);
+
+    // Columns
+    int InsertColumnEx(int nCol, LPCWSTR lpszHeading, int nFormat = LVCFMT_LEFT, int nWidth = -1,
+                       int nSubItem = -1);
+    int GetColumnCount() const;
+    BOOL IsColumnShown(int nColumn) const;
+    void ShowColumn(int nColumn, BOOL bShow);
+    // The width a hidden column gets back when it is shown again.
+    int GetSavedColumnWidth(int nColumn) const;
+    void AutoSizeColumns(int nColumn = -1, BOOL bUseHeader = FALSE);
+    CImageList* SetHeaderImageList(CImageList* pImageList);
+    CImageList* SetImageList(CImageList* pImageList);
+    BOOL SetHeaderSortImage(int nColumn, int nImage, BOOL bOnLeft = FALSE);
+    BOOL SetSortable(BOOL bSortable);
+    // Fills menu with the header menu's entries (one per column).
+    void BuildHeaderMenu(CMenu& menu);
+
+    // Colours and look
+    void SetCellTextColor(int nRow, int nColumn, COLORREF color, BOOL bRedraw = TRUE);
+    void SetCellBackColor(int nRow, int nColumn, COLORREF color, BOOL bRedraw = TRUE);
+    COLORREF GetCellTextColor(int nRow, int nColumn) const;
+    COLORREF GetCellBackColor(int nRow, int nColumn) const;
+    void ApplyStripeColors(BOOL bHighlight);
+    void SetShowEmptyTips(BOOL bShow);
+    void UseExplorerTheme();
+    DWORD SetExtendedStyle(DWORD dwStyle);
+
+    // Sorting
+    void SortByColumn(int nFirst, int nLast, BOOL bHighlight);
+    BOOL SortRange(int nFirst, int nLast, int nColumn, BOOL bAscending);
+    int CompareItems(int nRow1, int nRow2, int nColumn, int nKeyIndex) const;
+
+    // In-place editing
+    void SetEditable(BOOL bEditable);
+    BOOL AddEditableColumn(int nColumn);
+    BOOL IsColumnEditable(int nColumn) const;
+    BOOL IsEditing() const;
+    BOOL StartEdit(int nRow, int nColumn);
+    BOOL EndEdit(BOOL bCommit);
+    BOOL EnsureColumnVisible(int nColumn, BOOL bPartialOK);
+    // Column-0 text of the row whose column-0 edit was started last.
+    const CString& GetEditStartText() const { return m_strEditStartText; }
+    int GetEditRow() const { return m_nEditRow; }
+    int GetEditColumn() const { return m_nEditColumn; }
+    CEdit* GetEditor() const { return m_pEditor; }
+
+    virtual BOOL PreTranslateMessage(MSG* pMsg);
+
+protected:
+    virtual void PreSubclassWindow();
+    virtual BOOL PreCreateWindow(CREATESTRUCT& cs);
+    virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
+    virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+
+    virtual void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    virtual LRESULT OnDeleteColumn(WPARAM wParam, LPARAM lParam);
+    virtual LRESULT OnInsertColumn(WPARAM wParam, LPARAM lParam);
+    virtual LRESULT OnSetColumnWidth(WPARAM wParam, LPARAM lParam);
+    virtual BOOL OnBeginTrack(NMHDR* pNMHDR, LRESULT* pResult);
+    virtual BOOL OnTrack(NMHDR* pNMHDR, LRESULT* pResult);
+    virtual BOOL OnEndDrag(NMHDR* pNMHDR, LRESULT* pResult);
+    virtual BOOL OnDividerDblClick(NMHDR* pNMHDR, LRESULT* pResult);
+    virtual void OnContextMenu(CWnd* pWnd, CPoint point);
+
+    BOOL HandleMouseClick(UINT nMessage, UINT nFlags, CPoint point, BOOL bAllowEdit);
+    BOOL HandleCheckClick(int nItem, int nCheckBefore, int nCheckAfter, UINT nMessage);
+
+    afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    afx_msg void OnDestroy();
+    afx_msg void OnPaint();
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+    afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+    afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
+    afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
+    afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnRButtonDblClk(UINT nFlags, CPoint point);
+    afx_msg void OnMButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnMButtonDblClk(UINT nFlags, CPoint point);
+    afx_msg void OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnCustomDraw(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg LRESULT OnInvoke(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnNormalizeColumnOrder(WPARAM wParam, LPARAM lParam);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    class RowSource;
+
+    // Runs call on the list's own thread: directly when already there, else through a sent
+    // message, so that calls from a loading thread never interleave with the user's.
+    template <class F> auto OnOwnThread(F call) -> decltype(call())
+    {
+        typedef decltype(call()) R;
+        if (!m_hWnd || ::GetWindowThreadProcessId(m_hWnd, NULL) == ::GetCurrentThreadId())
+            return call();
+        if constexpr (std::is_void<R>::value)
+        {
+            std::function<void()> run = call;
+            ::SendMessageW(m_hWnd, WM_REPORT_INVOKE, 0, (LPARAM)&run);
+        }
+        else
+        {
+            R result{};
+            std::function<void()> run = [&]() { result = call(); };
+            ::SendMessageW(m_hWnd, WM_REPORT_INVOKE, 0, (LPARAM)&run);
+            return result;
+        }
+    }
+
+    ReportItemData* GetItemRecord(int nItem) const;
+    void FreeItemRecord(int nItem);
+    void FreeAllRecords();
+    void SyncColumnStates();
+    void ResizeColorSlots(ReportItemData* pData, int nColumns) const;
+    void SetCellColor(bool bText, int nRow, int nColumn, COLORREF color, BOOL bRedraw);
+    void ApplyItemStatesNow(int nItem, int nFlags, BOOL& bAllOk);
+    int GetCellImage(int nItem, int nColumn) const;
+    void SetRedrawFlag(BOOL bRedraw);
+    void RepaintEmptyListIfOld();
+    void PaintEmptyTip();
+    BOOL IsValidItem(int nItem) const { return nItem >= 0 && nItem < GetItemCount(); }
+    BOOL IsValidColumn(int nColumn) const { return nColumn >= 0 && nColumn < GetColumnCount(); }
+
+    BOOL m_bShowEmptyTips;
+    CArray<ColumnState, const ColumnState&> m_arrColumnStates;
+    CUIntArray m_arrEditableColumns;
+    CString m_strEditStartText;
+    CEdit* m_pEditor;
+    BOOL m_bEditable;
+    int m_nEditRow;
+    int m_nEditColumn;
+    int m_nEditAlign;
+};

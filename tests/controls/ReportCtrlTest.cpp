@@ -1,0 +1,764 @@
+// The report list as a real window: sorting by header clicks, moving rows, states, colours,
+// hidden columns, the in-place editor, the empty-list tip and calls from another thread.
+#include <gtest/gtest.h>
+#include <afxwin.h>
+#include <afxcmn.h>
+#include <atomic>
+#include <deque>
+#include <map>
+#include <thread>
+#include <vector>
+#include "ReportCtrl.h"
+
+namespace
+{
+const int COLUMN_COUNT = 18;
+const wchar_t* const COLUMN_NAMES[COLUMN_COUNT] = {
+    L"Name",   L"Path",    L"Type",     L"Tag",           L"Artist",   L"Album Artist",
+    L"Album",  L"Track",   L"Title",    L"Genre",         L"Date",     L"Comment",
+    L"Size(MB)", L"Last Modified", L"Duration", L"Frequency", L"Channel", L"Bitrate",
+};
+const int COLUMN_WIDTH = 60;
+
+// In-memory template of an empty popup dialog.
+std::vector<WORD> EmptyDialogTemplate()
+{
+    std::vector<WORD> words(sizeof(DLGTEMPLATE) / sizeof(WORD), 0);
+    DLGTEMPLATE* t = reinterpret_cast<DLGTEMPLATE*>(words.data());
+    t->style = WS_POPUP | DS_SETFONT;  // shown only where pixels are looked at
+    t->x = 0;
+    t->y = 0;
+    t->cx = 420;
+    t->cy = 260;
+    words.push_back(0);  // menu
+    words.push_back(0);  // class
+    words.push_back(0);  // title
+    words.push_back(8);  // font size
+    for (const wchar_t* c = L"MS Shell Dlg"; *c; ++c)
+        words.push_back(*c);
+    words.push_back(0);
+    return words;
+}
+
+// The dialog that owns the list: it records what the list tells it.
+class ReportHost : public CDialog
+{
+public:
+    struct Edited
+    {
+        int row, column;
+        CString cellText;
+        BOOL listStillEditing;
+        DWORD threadId;
+    };
+    std::vector<std::pair<WPARAM, LPARAM>> sorted;
+    std::vector<Edited> edited;
+    std::vector<std::pair<WPARAM, LPARAM>> checks;
+    CReportCtrl* list = nullptr;
+    bool revertEdits = false;
+
+protected:
+    afx_msg LRESULT OnSorted(WPARAM wParam, LPARAM lParam)
+    {
+        sorted.push_back({wParam, lParam});
+        return 0;
+    }
+    afx_msg LRESULT OnEdited(WPARAM wParam, LPARAM lParam)
+    {
+        const int* cell = reinterpret_cast<const int*>(wParam);
+        EXPECT_EQ((HWND)lParam, list->m_hWnd);
+        edited.push_back({cell[0], cell[1], list->GetItemText(cell[0], cell[1]), list->IsEditing(), ::GetCurrentThreadId()});
+        if (revertEdits)  // as a failed rename puts the old name back
+            list->SetItemText(cell[0], cell[1], L"reverted");
+        return 0;
+    }
+    afx_msg LRESULT OnCheckChanged(WPARAM wParam, LPARAM lParam)
+    {
+        checks.push_back({wParam, lParam});
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(ReportHost, CDialog)
+    ON_MESSAGE(WM_REPORT_SORTED, OnSorted)
+    ON_MESSAGE(WM_REPORT_ITEM_EDITED, OnEdited)
+    ON_MESSAGE(WM_REPORT_CHECK_CHANGED, OnCheckChanged)
+END_MESSAGE_MAP()
+
+void Pump()
+{
+    MSG msg;
+    while (::PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE))
+    {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+}
+
+class ReportCtrlTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g_bBusy = FALSE;
+        dialogTemplate = EmptyDialogTemplate();
+        ASSERT_TRUE(host.CreateIndirect(reinterpret_cast<LPCDLGTEMPLATE>(dialogTemplate.data()), nullptr));
+        host.list = &list;
+        CRect rect(0, 0, 600, 380);
+        ASSERT_TRUE(list.Create(WS_BORDER, &rect, &host, 1001));
+        for (int c = 0; c < COLUMN_COUNT; ++c)
+            ASSERT_EQ(list.InsertColumnEx(c, COLUMN_NAMES[c], c == 2 ? LVCFMT_RIGHT : LVCFMT_LEFT, COLUMN_WIDTH), c);
+        list.SetNotifyWnd(&host);
+        Pump();
+    }
+
+    void TearDown() override
+    {
+        list.DestroyWindow();
+        host.DestroyWindow();
+        Pump();
+    }
+
+    // Appends a row whose record and cells carry these values.
+    int AddRow(const wchar_t* name, UINT32 rate = 0, BOOL dead = FALSE)
+    {
+        records.emplace_back();
+        CFileRecord& record = records.back();
+        record.m_nRate = rate;
+        record.m_bDead = dead;
+        int row = list.InsertItemEx(LVIF_TEXT, list.GetItemCount(), name, 0, 0, 0, (DWORD_PTR)&record);
+        CString rateText;
+        rateText.Format(L"%u", rate);
+        list.SetItemText(row, 15, rateText);
+        byName[name] = &record;
+        return row;
+    }
+
+    std::vector<CString> Names()
+    {
+        std::vector<CString> names;
+        for (int i = 0; i < list.GetItemCount(); ++i)
+            names.push_back(list.GetItemText(i, 0));
+        return names;
+    }
+
+    int RowOf(const wchar_t* name)
+    {
+        for (int i = 0; i < list.GetItemCount(); ++i)
+            if (list.GetItemText(i, 0) == name)
+                return i;
+        return -1;
+    }
+
+    void ClickHeader(int column)
+    {
+        NMLISTVIEW nm = {};
+        nm.hdr.hwndFrom = list.m_hWnd;
+        nm.hdr.idFrom = 1001;
+        nm.hdr.code = LVN_COLUMNCLICK;
+        nm.iItem = -1;
+        nm.iSubItem = column;
+        host.SendMessage(WM_NOTIFY, 1001, (LPARAM)&nm);
+        Pump();
+    }
+
+    // Sends a header notification about one column to the list, as the header does.
+    LRESULT HeaderNotify(UINT code, int column, HDITEMW* pItem = nullptr)
+    {
+        HWND header = (HWND)list.SendMessage(LVM_GETHEADER);
+        HDITEMW item = {};
+        if (pItem)
+            item = *pItem;
+        NMHEADERW nm = {};
+        nm.hdr.hwndFrom = header;
+        nm.hdr.idFrom = ::GetDlgCtrlID(header);
+        nm.hdr.code = code;
+        nm.iItem = column;
+        nm.pitem = &item;
+        LRESULT result = list.SendMessage(WM_NOTIFY, nm.hdr.idFrom, (LPARAM)&nm);
+        if (pItem)
+            *pItem = item;
+        return result;
+    }
+
+    BOOL Key(UINT key)
+    {
+        MSG msg = {};
+        msg.hwnd = list.GetEditor()->m_hWnd ? list.GetEditor()->m_hWnd : list.m_hWnd;
+        msg.message = WM_KEYDOWN;
+        msg.wParam = key;
+        BOOL handled = list.PreTranslateMessage(&msg);
+        Pump();
+        return handled;
+    }
+
+    std::vector<int> ColumnOrder()
+    {
+        std::vector<int> order(COLUMN_COUNT);
+        list.GetColumnOrderArray(order.data(), COLUMN_COUNT);
+        return order;
+    }
+
+    std::vector<WORD> dialogTemplate;
+    ReportHost host;
+    CReportCtrl list;
+    std::deque<CFileRecord> records;
+    std::map<CString, CFileRecord*> byName;
+};
+}
+
+TEST_F(ReportCtrlTest, HeaderClicksSortAndRecordsColoursAndChecksMoveWithTheirRows)
+{
+    list.SetExtendedStyle(LVS_EX_CHECKBOXES);
+    AddRow(L"c.mp3", 8000);
+    AddRow(L"a.mp3", 44100);
+    AddRow(L"B.mp3", 22050);
+    AddRow(L"b.mp3", 48000, TRUE);
+    list.SetCellTextColor(1, -1, RGB(200, 0, 0), FALSE);
+    list.SetItemStates(1, RC_ITEM_CHECKED);
+    ASSERT_TRUE(list.SetSortable(TRUE));
+
+    ClickHeader(0);
+    EXPECT_EQ(Names(), (std::vector<CString>{L"B.mp3", L"a.mp3", L"b.mp3", L"c.mp3"})) << "bytes: upper case first";
+    for (int row = 0; row < 4; ++row)
+    {
+        const CString name = list.GetItemText(row, 0);
+        EXPECT_EQ(list.GetItemUserData(row), (DWORD_PTR)byName[name]) << "record of " << (LPCSTR)CStringA(name);
+        EXPECT_EQ(list.GetCellTextColor(row, 3), name == L"a.mp3" ? RGB(200, 0, 0) : ::GetSysColor(COLOR_WINDOWTEXT));
+        EXPECT_EQ((list.GetItemStates(row) & RC_ITEM_CHECKED) != 0, name == L"a.mp3");
+    }
+    ASSERT_EQ(host.sorted.size(), 1u);
+    EXPECT_EQ(host.sorted[0], (std::pair<WPARAM, LPARAM>(0, 1)));
+    EXPECT_FALSE(g_bBusy);
+    // Stripes: the sorted column is highlighted, the dead row marked.
+    EXPECT_EQ(list.GetCellBackColor(0, 0), 0xFDF8F7u);
+    EXPECT_EQ(list.GetCellBackColor(0, 1), 0xFFFFFFu);
+    EXPECT_EQ(list.GetCellBackColor(1, 0), 0xFAEEEBu);
+    EXPECT_EQ(list.GetCellBackColor(1, 5), 0xFCF5F3u);
+    EXPECT_EQ(list.GetCellBackColor(RowOf(L"b.mp3"), 0), 0xF1E1FFu);
+    EXPECT_EQ(list.GetCellBackColor(RowOf(L"b.mp3"), 17), 0xF1E1FFu);
+
+    ClickHeader(15);
+    EXPECT_EQ(Names(), (std::vector<CString>{L"c.mp3", L"B.mp3", L"a.mp3", L"b.mp3"})) << "frequency by number";
+    ClickHeader(15);
+    EXPECT_EQ(Names(), (std::vector<CString>{L"b.mp3", L"a.mp3", L"B.mp3", L"c.mp3"}));
+    ASSERT_EQ(host.sorted.size(), 3u);
+    EXPECT_EQ(host.sorted[1], (std::pair<WPARAM, LPARAM>(15, 1)));
+    EXPECT_EQ(host.sorted[2], (std::pair<WPARAM, LPARAM>(15, 0)));
+    ASSERT_EQ(list.m_arrSortKeys.GetSize(), 2);
+    EXPECT_EQ(list.m_arrSortKeys[0].column, 15);
+    EXPECT_FALSE(list.m_arrSortKeys[0].ascending);
+    EXPECT_EQ(list.GetItemUserData(0), (DWORD_PTR)byName[L"b.mp3"]);
+}
+
+TEST_F(ReportCtrlTest, HeaderWithoutButtonsKeepsTheOrderButNotesTheKey)
+{
+    AddRow(L"b.mp3");
+    AddRow(L"a.mp3");
+    list.SetSortable(FALSE);
+    ClickHeader(4);
+    EXPECT_EQ(Names(), (std::vector<CString>{L"b.mp3", L"a.mp3"}));
+    ASSERT_EQ(list.m_arrSortKeys.GetSize(), 1);
+    EXPECT_EQ(list.m_arrSortKeys[0].column, 4);
+    EXPECT_TRUE(host.sorted.empty());
+}
+
+TEST_F(ReportCtrlTest, StoredKeysNamingAbsentColumnsAndEmptyKeysStillSort)
+{
+    AddRow(L"b.mp3");
+    AddRow(L"c.mp3");
+    AddRow(L"a.mp3");
+    list.m_arrSortKeys.RemoveAll();
+    list.SortByColumn(0, list.GetItemCount() - 1, TRUE);
+    Pump();
+    EXPECT_EQ(Names(), (std::vector<CString>{L"a.mp3", L"b.mp3", L"c.mp3"})) << "empty keys sort by column 0";
+    ASSERT_EQ(host.sorted.size(), 1u);
+    EXPECT_EQ(host.sorted[0], (std::pair<WPARAM, LPARAM>(0, 1)));
+
+    ColumnSortInfo stale = {40, TRUE}, name = {0, FALSE};
+    list.m_arrSortKeys.Add(stale);
+    list.m_arrSortKeys.Add(name);
+    list.SortByColumn(0, list.GetItemCount() - 1, TRUE);
+    Pump();
+    EXPECT_EQ(Names(), (std::vector<CString>{L"c.mp3", L"b.mp3", L"a.mp3"}));
+    ASSERT_EQ(list.m_arrSortKeys.GetSize(), 1) << "the absent column's key is dropped";
+    EXPECT_EQ(list.m_arrSortKeys[0].column, 0);
+}
+
+TEST_F(ReportCtrlTest, MovingRowsTakesTextsRecordsColoursAndStates)
+{
+    for (const wchar_t* name : {L"a", L"b", L"c", L"d"})
+        AddRow(name);
+    list.SetItemText(1, 8, L"title b");
+    list.SetCellBackColor(1, 2, RGB(1, 2, 3), FALSE);
+    list.SetItemStates(1, RC_ITEM_SELECTED | RC_ITEM_FOCUSED);
+
+    EXPECT_EQ(list.MoveItem(1, 3), 3);
+    EXPECT_EQ(Names(), (std::vector<CString>{L"a", L"c", L"d", L"b"}));
+    EXPECT_EQ(list.GetItemText(3, 8), CString(L"title b"));
+    EXPECT_EQ(list.GetItemUserData(3), (DWORD_PTR)byName[L"b"]);
+    EXPECT_EQ(list.GetCellBackColor(3, 2), RGB(1, 2, 3));
+    EXPECT_EQ(list.GetItemStates(3) & (RC_ITEM_SELECTED | RC_ITEM_FOCUSED), RC_ITEM_SELECTED | RC_ITEM_FOCUSED);
+    EXPECT_EQ(list.GetItemStates(1) & RC_ITEM_SELECTED, 0);
+
+    EXPECT_EQ(list.MoveItemBy(3, -1), 2);
+    EXPECT_EQ(list.MoveItemToBottom(3), 3) << "the last row stays";
+    EXPECT_EQ(list.MoveItemToTop(2), 0);
+    EXPECT_EQ(Names(), (std::vector<CString>{L"b", L"a", L"c", L"d"}));
+    EXPECT_EQ(list.MoveItemBy(0, -5), 0);
+    EXPECT_EQ(list.MoveItem(9, 0), -1);
+    EXPECT_EQ(list.GetItemUserData(0), (DWORD_PTR)byName[L"b"]);
+}
+
+TEST_F(ReportCtrlTest, StateFlagsCountFindApplyAndDelete)
+{
+    list.SetExtendedStyle(LVS_EX_CHECKBOXES);
+    for (const wchar_t* name : {L"0", L"1", L"2", L"3", L"4"})
+        AddRow(name);
+    EXPECT_TRUE(list.SetItemStates(1, RC_ITEM_SELECTED | RC_ITEM_CHECKED));
+    EXPECT_TRUE(list.SetItemStates(3, RC_ITEM_CHECKED));
+    EXPECT_FALSE(list.SetItemStates(3, 0));
+    EXPECT_FALSE(list.SetItemStates(7, RC_ITEM_CHECKED));
+    EXPECT_EQ(list.GetItemStates(1), RC_ITEM_SELECTED | RC_ITEM_CHECKED | RC_ITEM_UNFOCUSED);
+    EXPECT_EQ(list.GetItemStates(9), 0);
+
+    EXPECT_EQ(list.CountItems(RC_ITEM_ALL), 5);
+    EXPECT_EQ(list.CountItems(0), 0);
+    EXPECT_EQ(list.CountItems(RC_ITEM_CHECKED), 2);
+    EXPECT_EQ(list.CountItems(RC_ITEM_CHECKED | RC_ITEM_SELECTED), 1);
+    EXPECT_EQ(list.FindNextItem(RC_ITEM_CHECKED, -1), 1);
+    EXPECT_EQ(list.FindNextItem(RC_ITEM_CHECKED, 1), 3);
+    EXPECT_EQ(list.FindNextItem(RC_ITEM_CHECKED, -7), 1);
+    EXPECT_EQ(list.FindNextItem(RC_ITEM_CHECKED, 3), -1);
+    EXPECT_EQ(list.FindNextItem(0, -1), -1);
+
+    EXPECT_EQ(list.SetItemStatesByFilter(RC_ITEM_UNCHECKED, RC_ITEM_CHECKED), 3);
+    EXPECT_EQ(list.CountItems(RC_ITEM_CHECKED), 5);
+    list.InvertItems(1);
+    EXPECT_EQ(list.CountItems(RC_ITEM_CHECKED), 0);
+    list.InvertItems(0);
+    EXPECT_EQ(list.CountItems(RC_ITEM_SELECTED), 4);
+
+    EXPECT_EQ(list.DeleteItemsByState(RC_ITEM_UNSELECTED), 1);
+    EXPECT_EQ(Names(), (std::vector<CString>{L"0", L"2", L"3", L"4"}));
+    EXPECT_TRUE(list.DeleteItemEx(1, TRUE));
+    EXPECT_EQ(Names(), (std::vector<CString>{L"0", L"3", L"4"}));
+    EXPECT_EQ(list.DeleteItemsByState(RC_ITEM_ALL), 3);
+    EXPECT_EQ(list.GetItemCount(), 0);
+}
+
+TEST_F(ReportCtrlTest, CellColoursByCellRowColumnOrAllAndNumbers)
+{
+    for (const wchar_t* name : {L"a", L"b", L"c"})
+        AddRow(name);
+    const COLORREF window = ::GetSysColor(COLOR_WINDOW);
+    list.SetCellBackColor(-1, 2, RGB(9, 9, 9), FALSE);
+    list.SetCellBackColor(1, -1, RGB(7, 7, 7), FALSE);
+    list.SetCellBackColor(2, 4, RGB(5, 5, 5), FALSE);
+    EXPECT_EQ(list.GetCellBackColor(0, 2), RGB(9, 9, 9));
+    EXPECT_EQ(list.GetCellBackColor(0, 3), window);
+    EXPECT_EQ(list.GetCellBackColor(1, 2), RGB(7, 7, 7));
+    EXPECT_EQ(list.GetCellBackColor(1, 17), RGB(7, 7, 7));
+    EXPECT_EQ(list.GetCellBackColor(2, 4), RGB(5, 5, 5));
+    EXPECT_EQ(list.GetCellBackColor(2, 2), RGB(9, 9, 9));
+    EXPECT_EQ(list.GetCellBackColor(2, 99), window) << "beyond the columns: the default";
+    EXPECT_EQ(list.GetCellBackColor(9, 0), window) << "beyond the rows: the default";
+    list.SetCellBackColor(-1, -1, (COLORREF)-1, TRUE);
+    EXPECT_EQ(list.GetCellBackColor(1, 2), window);
+
+    // Rows without a record of their own are not dead in the stripes.
+    list.InsertItemEx(LVIF_TEXT, 3, L"bare", 0, 0, 0, 0);
+    list.ApplyStripeColors(FALSE);
+    EXPECT_EQ(list.GetCellBackColor(3, 0), 0xFCF5F3u);
+
+    list.SetItemNumber(0, 12, 2.50, -1);
+    list.SetItemNumber(1, 12, 3.0, -1);
+    list.SetItemNumber(2, 12, 2.5, 2);
+    EXPECT_EQ(list.GetItemText(0, 12), CString(L"2.5"));
+    EXPECT_EQ(list.GetItemText(1, 12), CString(L"3"));
+    EXPECT_EQ(list.GetItemText(2, 12), CString(L"2.50"));
+}
+
+TEST_F(ReportCtrlTest, HiddenColumnsGoFirstWithNoWidthAndComeBackLast)
+{
+    AddRow(L"a");
+    list.ShowColumn(5, FALSE);
+    EXPECT_FALSE(list.IsColumnShown(5));
+    EXPECT_EQ(ColumnOrder()[0], 5);
+    EXPECT_EQ(list.GetColumnWidth(5), 0);
+
+    EXPECT_FALSE(list.SetColumnWidth(5, 80)) << "LVM_SETCOLUMNWIDTH";
+    list.AutoSizeColumns(5, TRUE);
+    list.AutoSizeColumns(-1, FALSE);
+    EXPECT_EQ(list.GetColumnWidth(5), 0);
+    EXPECT_EQ(HeaderNotify(HDN_BEGINTRACKW, 5), TRUE) << "dragging its divider is refused";
+    EXPECT_EQ(HeaderNotify(HDN_BEGINTRACKW, 4), FALSE);
+    HeaderNotify(HDN_DIVIDERDBLCLICKW, 5);
+    EXPECT_EQ(list.GetColumnWidth(5), 0);
+
+    list.ShowColumn(5, FALSE);  // hiding again keeps the width to come back to
+    list.ShowColumn(5, TRUE);
+    EXPECT_TRUE(list.IsColumnShown(5));
+    EXPECT_EQ(ColumnOrder()[COLUMN_COUNT - 1], 5);
+    EXPECT_EQ(list.GetColumnWidth(5), COLUMN_WIDTH);
+}
+
+TEST_F(ReportCtrlTest, HeaderMenuCommandsToggleOnlyHideableColumns)
+{
+    CMenu menu;
+    list.ShowColumn(6, FALSE);
+    list.BuildHeaderMenu(menu);
+    ASSERT_EQ(menu.GetMenuItemCount(), COLUMN_COUNT + 2);
+    EXPECT_EQ(menu.GetMenuState(0, MF_BYCOMMAND) & MF_GRAYED, (UINT)MF_GRAYED);
+    EXPECT_EQ(menu.GetMenuState(1, MF_BYCOMMAND) & MF_GRAYED, (UINT)MF_GRAYED);
+    EXPECT_EQ(menu.GetMenuState(2, MF_BYCOMMAND) & (MF_GRAYED | MF_CHECKED), (UINT)MF_CHECKED);
+    EXPECT_EQ(menu.GetMenuState(6, MF_BYCOMMAND) & MF_CHECKED, 0u);
+    EXPECT_EQ(menu.GetMenuState(3, MF_BYPOSITION) & MF_SEPARATOR, (UINT)MF_SEPARATOR) << "before column 3";
+    EXPECT_EQ(menu.GetMenuState(13, MF_BYPOSITION) & MF_SEPARATOR, (UINT)MF_SEPARATOR) << "before column 12";
+    WCHAR text[64] = {};
+    menu.GetMenuString(12, text, 64, MF_BYCOMMAND);
+    EXPECT_STREQ(text, L"Size(MB)");
+    menu.DestroyMenu();
+
+    for (WPARAM command : {(WPARAM)0, (WPARAM)1, (WPARAM)18, (WPARAM)999, MAKEWPARAM(7, EN_CHANGE)})
+        list.SendMessage(WM_COMMAND, command, 0);
+    for (int c = 0; c < COLUMN_COUNT; ++c)
+        EXPECT_EQ(list.IsColumnShown(c), c != 6) << c;
+    list.SendMessage(WM_COMMAND, 7, 0);
+    list.SendMessage(WM_COMMAND, 6, 0);
+    EXPECT_FALSE(list.IsColumnShown(7));
+    EXPECT_TRUE(list.IsColumnShown(6));
+}
+
+TEST_F(ReportCtrlTest, EnterCommitsChangedTextOnlyAndEscapeNeverWrites)
+{
+    AddRow(L"First.Song.mp3");
+    AddRow(L"NoDot");
+    list.SetEditable(TRUE);
+    EXPECT_TRUE(list.AddEditableColumn(0));
+    EXPECT_FALSE(list.AddEditableColumn(0));
+    EXPECT_FALSE(list.AddEditableColumn(COLUMN_COUNT));
+    EXPECT_FALSE(list.AddEditableColumn(-1));
+    EXPECT_FALSE(list.StartEdit(5, 0));
+    EXPECT_FALSE(list.StartEdit(0, COLUMN_COUNT));
+
+    ASSERT_TRUE(list.StartEdit(0, 0));
+    CEdit* editor = list.GetEditor();
+    EXPECT_TRUE(list.IsEditing());
+    EXPECT_TRUE(editor->GetStyle() & WS_VISIBLE) << "the editor is shown";
+    int start = -1, end = -1;
+    editor->GetSel(start, end);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 10) << "the name up to the last dot is selected";
+    EXPECT_EQ(list.GetEditStartText(), CString(L"First.Song.mp3"));
+    EXPECT_EQ(list.GetItemStates(0) & (RC_ITEM_SELECTED | RC_ITEM_FOCUSED), RC_ITEM_SELECTED | RC_ITEM_FOCUSED);
+
+    EXPECT_TRUE(Key(VK_RETURN));
+    EXPECT_TRUE(host.edited.empty()) << "unchanged text tells nothing";
+    EXPECT_FALSE(list.IsEditing());
+    EXPECT_FALSE(editor->GetStyle() & WS_VISIBLE);
+
+    ASSERT_TRUE(list.StartEdit(0, 0));
+    editor->SetWindowText(L"Renamed.mp3");
+    EXPECT_TRUE(Key(VK_ESCAPE));
+    EXPECT_EQ(list.GetItemText(0, 0), CString(L"First.Song.mp3"));
+    EXPECT_TRUE(host.edited.empty());
+
+    ASSERT_TRUE(list.StartEdit(0, 0));
+    editor->SetWindowText(L"Renamed.mp3");
+    EXPECT_TRUE(Key(VK_RETURN));
+    EXPECT_EQ(list.GetItemText(0, 0), CString(L"Renamed.mp3"));
+    ASSERT_EQ(host.edited.size(), 1u);
+    EXPECT_EQ(host.edited[0].row, 0);
+    EXPECT_EQ(host.edited[0].column, 0);
+    EXPECT_EQ(host.edited[0].cellText, CString(L"Renamed.mp3"));
+    EXPECT_EQ(list.GetEditStartText(), CString(L"First.Song.mp3"));
+
+    ASSERT_TRUE(list.StartEdit(1, 0));
+    editor->GetSel(start, end);
+    EXPECT_EQ(end, 5) << "a text without a dot is selected whole";
+    EXPECT_EQ(list.GetEditStartText(), CString(L"NoDot"));
+}
+
+TEST_F(ReportCtrlTest, OwnerPuttingTheOldTextBackGetsOneMessage)
+{
+    AddRow(L"old.mp3");
+    host.revertEdits = true;
+    list.SetEditable(TRUE);
+    list.AddEditableColumn(0);
+    ASSERT_TRUE(list.StartEdit(0, 0));
+    list.GetEditor()->SetWindowText(L"new.mp3");
+    EXPECT_TRUE(list.EndEdit(TRUE));
+    ASSERT_EQ(host.edited.size(), 1u);
+    EXPECT_FALSE(host.edited[0].listStillEditing);
+    EXPECT_EQ(list.GetItemText(0, 0), CString(L"reverted"));
+}
+
+TEST_F(ReportCtrlTest, NavigationKeysMoveTheEditorAndScrollingCancels)
+{
+    for (const wchar_t* name : {L"a", L"b", L"c"})
+        AddRow(name);
+    list.SetEditable(TRUE);
+    list.AddEditableColumn(0);
+    list.AddEditableColumn(8);
+
+    ASSERT_TRUE(list.StartEdit(2, 0));
+    EXPECT_TRUE(Key(VK_DOWN));
+    EXPECT_EQ(list.GetEditRow(), 0) << "down on the last row goes to the first";
+    EXPECT_TRUE(Key(VK_UP));
+    EXPECT_EQ(list.GetEditRow(), 2) << "up on the first row goes to the last";
+    EXPECT_TRUE(Key(VK_TAB));
+    EXPECT_EQ(list.GetEditColumn(), 8);
+    EXPECT_EQ(list.GetEditRow(), 2);
+    EXPECT_TRUE(Key(VK_TAB));
+    EXPECT_EQ(list.GetEditColumn(), 0);
+
+    BYTE keys[256];
+    ::GetKeyboardState(keys);
+    BYTE shifted[256];
+    memcpy(shifted, keys, sizeof(keys));
+    shifted[VK_SHIFT] = 0x80;
+    ::SetKeyboardState(shifted);
+    EXPECT_TRUE(Key(VK_TAB));
+    ::SetKeyboardState(keys);
+    EXPECT_EQ(list.GetEditColumn(), 8) << "shift+tab from the first editable column goes to the last";
+
+    list.GetEditor()->SetWindowText(L"changed");
+    list.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), 0);
+    EXPECT_FALSE(list.IsEditing()) << "the wheel cancels";
+    EXPECT_EQ(list.GetItemText(2, 8), CString(L""));
+    ASSERT_TRUE(list.StartEdit(1, 0));
+    list.SendMessage(WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_FALSE(list.IsEditing());
+    EXPECT_TRUE(host.edited.empty());
+
+    EXPECT_TRUE(Key(VK_SPACE)) << "space without an edit is swallowed";
+    EXPECT_FALSE(Key('A'));
+}
+
+TEST_F(ReportCtrlTest, TipIsDrawnOnAnEmptyListOnly)
+{
+    auto tipPixels = [&]() {
+        list.RedrawWindow(NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE | RDW_FRAME);
+        Pump();
+        HDC dc = ::GetWindowDC(list.m_hWnd);
+        RECT r;
+        ::GetWindowRect(list.m_hWnd, &r);
+        int count = 0;
+        for (int y = 0; y < r.bottom - r.top; y += 2)
+            for (int x = 0; x < r.right - r.left; x += 2)
+                if (::GetPixel(dc, x, y) == 0xFF6A6Au)
+                    ++count;
+        ::ReleaseDC(list.m_hWnd, dc);
+        return count;
+    };
+    host.ShowWindow(SW_SHOWNOACTIVATE);
+    EXPECT_EQ(tipPixels(), 0) << "tips are off at first";
+    list.SetShowEmptyTips(TRUE);
+    EXPECT_GT(tipPixels(), 20);
+    AddRow(L"a");
+    EXPECT_EQ(tipPixels(), 0);
+}
+
+TEST_F(ReportCtrlTest, CallsFromALoadingThreadRunOnTheListsThread)
+{
+    list.SetEditable(TRUE);
+    list.AddEditableColumn(0);
+    AddRow(L"edited");
+    ASSERT_TRUE(list.StartEdit(0, 0));
+    list.GetEditor()->SetWindowText(L"edited by hand");
+
+    records.resize(1 + 40);
+    std::atomic<bool> done(false);
+    std::thread loader([&]() {
+        for (int i = 0; i < 40; ++i)
+        {
+            CFileRecord* record = &records[1 + i];
+            record->m_nRate = (UINT32)((i * 37) % 40 + 1);
+            int row = list.InsertItemEx(LVIF_TEXT, list.GetItemCount(), L"", 0, 0, 0, (DWORD_PTR)record);
+            CString name;
+            name.Format(L"row %02u", record->m_nRate);
+            list.SetItemText(row, 0, name);
+            list.SetItemNumber(row, 15, record->m_nRate, 0);
+        }
+        list.m_arrSortKeys.RemoveAll();
+        ColumnSortInfo key = {15, TRUE};
+        list.m_arrSortKeys.Add(key);
+        list.SortByColumn(0, list.GetItemCount() - 1, TRUE);
+        done = true;
+    });
+    while (!done)
+    {
+        Pump();
+        ::MsgWaitForMultipleObjects(0, NULL, FALSE, 10, QS_ALLINPUT);
+    }
+    loader.join();
+    Pump();
+
+    // The loader's first change committed the open edit on this thread.
+    ASSERT_EQ(host.edited.size(), 1u);
+    EXPECT_EQ(host.edited[0].threadId, ::GetCurrentThreadId());
+    ASSERT_EQ(list.GetItemCount(), 41);
+    for (int row = 1; row < 41; ++row)
+    {
+        const CFileRecord* record = reinterpret_cast<const CFileRecord*>(list.GetItemUserData(row));
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->m_nRate, (UINT32)row);
+        CString name;
+        name.Format(L"row %02u", record->m_nRate);
+        EXPECT_EQ(list.GetItemText(row, 0), name);
+    }
+    EXPECT_FALSE(g_bBusy);
+    ASSERT_FALSE(host.sorted.empty());
+    EXPECT_EQ(host.sorted.back(), (std::pair<WPARAM, LPARAM>(15, 1)));
+}
+
+namespace
+{
+// Clicks the list at a client point as the mouse would: the button comes up right after.
+void Click(CReportCtrl& list, CPoint point, UINT down = WM_LBUTTONDOWN)
+{
+    const UINT up = down == WM_LBUTTONDOWN ? WM_LBUTTONUP : (down == WM_RBUTTONDOWN ? WM_RBUTTONUP : WM_MBUTTONUP);
+    list.PostMessage(up, 0, MAKELPARAM(point.x, point.y));
+    list.SendMessage(down, down == WM_LBUTTONDOWN ? MK_LBUTTON : 0, MAKELPARAM(point.x, point.y));
+    Pump();
+}
+
+// A client point on the check box of a row, found by hit-testing along the row.
+CPoint CheckBoxPoint(CReportCtrl& list, int row)
+{
+    CRect bounds;
+    list.GetItemRect(row, &bounds, LVIR_BOUNDS);
+    for (int x = bounds.left; x < bounds.left + 40; ++x)
+    {
+        LVHITTESTINFO hit = {};
+        hit.pt = CPoint(x, bounds.CenterPoint().y);
+        if (list.SubItemHitTest(&hit) == row && (hit.flags & LVHT_ONITEMSTATEICON))
+            return hit.pt;
+    }
+    return CPoint(-1, -1);
+}
+}
+
+TEST_F(ReportCtrlTest, ClickOnACheckBoxSelectsOnlyThatRowAndTellsTheParent)
+{
+    list.SetExtendedStyle(LVS_EX_CHECKBOXES);
+    for (const wchar_t* name : {L"a", L"b", L"c"})
+        AddRow(name);
+    list.SetEditable(TRUE);
+    list.AddEditableColumn(0);
+    list.SetItemStates(0, RC_ITEM_SELECTED);
+    list.SetItemStates(1, RC_ITEM_SELECTED | RC_ITEM_FOCUSED);
+
+    CPoint box = CheckBoxPoint(list, 2);
+    ASSERT_NE(box.x, -1) << "no check box found";
+    Click(list, box);
+    EXPECT_TRUE(list.GetItemStates(2) & RC_ITEM_CHECKED);
+    ASSERT_EQ(host.checks.size(), 1u);
+    EXPECT_EQ(host.checks[0], (std::pair<WPARAM, LPARAM>(2, WM_LBUTTONDOWN)));
+    EXPECT_EQ(list.CountItems(RC_ITEM_SELECTED), 1);
+    EXPECT_TRUE(list.GetItemStates(2) & RC_ITEM_SELECTED);
+    EXPECT_FALSE(list.IsEditing());
+
+    // Clicking the box of the selected, focused row again changes the mark but opens no editor.
+    Click(list, box);
+    EXPECT_FALSE(list.GetItemStates(2) & RC_ITEM_CHECKED);
+    EXPECT_EQ(host.checks.size(), 2u);
+    EXPECT_FALSE(list.IsEditing());
+}
+
+TEST_F(ReportCtrlTest, SecondClickOnTheSelectedRowsEditableCellOpensTheEditor)
+{
+    for (const wchar_t* name : {L"a.mp3", L"b.mp3"})
+        AddRow(name);
+    list.SetEditable(TRUE);
+    list.AddEditableColumn(0);
+    CRect cell;
+    list.GetSubItemRect(1, 0, LVIR_LABEL, cell);
+    const CPoint point = cell.CenterPoint();
+
+    Click(list, point);
+    EXPECT_FALSE(list.IsEditing()) << "the first click selects";
+    EXPECT_TRUE(list.GetItemStates(1) & RC_ITEM_SELECTED);
+    Click(list, point);
+    EXPECT_TRUE(list.IsEditing());
+    EXPECT_EQ(list.GetEditRow(), 1);
+
+    // A click elsewhere commits and closes; the right button never opens the editor.
+    list.GetEditor()->SetWindowText(L"c.mp3");
+    CRect other;
+    list.GetSubItemRect(0, 4, LVIR_LABEL, other);
+    Click(list, other.CenterPoint());
+    EXPECT_FALSE(list.IsEditing());
+    EXPECT_EQ(list.GetItemText(1, 0), CString(L"c.mp3"));
+    EXPECT_EQ(host.edited.size(), 1u);
+    Click(list, point, WM_RBUTTONDOWN);
+    Click(list, point, WM_RBUTTONDOWN);
+    EXPECT_FALSE(list.IsEditing());
+}
+
+TEST_F(ReportCtrlTest, DraggedHeaderItemsLandRightOfHiddenColumns)
+{
+    list.ShowColumn(3, FALSE);
+    list.ShowColumn(9, FALSE);
+    HDITEMW item = {};
+    item.mask = HDI_ORDER;
+    item.iOrder = 0;
+    EXPECT_EQ(HeaderNotify(HDN_ENDDRAG, 4, &item), FALSE) << "the drag is allowed";
+    EXPECT_EQ(item.iOrder, 2);
+    item.iOrder = 7;
+    HeaderNotify(HDN_ENDDRAG, 4, &item);
+    EXPECT_EQ(item.iOrder, 7);
+
+    // Whatever the header did, hidden columns end up on the left.
+    std::vector<int> order = ColumnOrder();
+    std::swap(order[0], order[5]);
+    list.SetColumnOrderArray(COLUMN_COUNT, order.data());
+    HeaderNotify(HDN_ENDDRAG, 0, &item);
+    Pump();
+    order = ColumnOrder();
+    EXPECT_TRUE((order[0] == 3 && order[1] == 9) || (order[0] == 9 && order[1] == 3));
+}
+
+TEST_F(ReportCtrlTest, HeaderSortImagesUseTheSmallImageListWhenTheHeaderHasNone)
+{
+    CImageList images;
+    ASSERT_TRUE(images.Create(16, 16, ILC_COLOR32 | ILC_MASK, 4, 2));
+    list.SetImageList(&images);
+    ASSERT_TRUE(list.SetHeaderSortImage(3, 1, FALSE));
+    HWND header = (HWND)list.SendMessage(LVM_GETHEADER);
+    EXPECT_EQ((HIMAGELIST)::SendMessageW(header, HDM_GETIMAGELIST, 0, 0), images.m_hImageList);
+    HDITEMW item = {};
+    item.mask = HDI_FORMAT | HDI_IMAGE;
+    ::SendMessageW(header, HDM_GETITEMW, 3, (LPARAM)&item);
+    EXPECT_EQ(item.fmt & (HDF_IMAGE | HDF_BITMAP_ON_RIGHT), HDF_IMAGE | HDF_BITMAP_ON_RIGHT);
+    EXPECT_EQ(item.iImage, 1);
+    ASSERT_TRUE(list.SetHeaderSortImage(3, 0, TRUE));
+    ::SendMessageW(header, HDM_GETITEMW, 3, (LPARAM)&item);
+    EXPECT_EQ(item.fmt & HDF_BITMAP_ON_RIGHT, 0);
+    EXPECT_FALSE(list.SetHeaderSortImage(COLUMN_COUNT, 0, TRUE));
+    list.SetHeaderImageList(nullptr);
+    list.SetImageList(nullptr);
+}
+
+TEST_F(ReportCtrlTest, ReportStyleIsForcedWhateverTheCreatorAsks)
+{
+    CReportCtrl other;
+    CRect rect(0, 0, 200, 100);
+    ASSERT_TRUE(other.Create(LVS_SMALLICON | LVS_EDITLABELS | LVS_NOSCROLL | LVS_SHOWSELALWAYS, &rect, &host, 1002));
+    const DWORD style = other.GetStyle();
+    EXPECT_EQ(style & (LVS_TYPEMASK | LVS_EDITLABELS | LVS_NOSCROLL), (DWORD)LVS_REPORT);
+    EXPECT_EQ(style & (WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL), (DWORD)(WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL));
+    EXPECT_TRUE(style & LVS_SHOWSELALWAYS);
+    EXPECT_EQ(other.GetExtendedStyle() & 0x22u, 0x22u);
+    other.SetExtendedStyle(LVS_EX_GRIDLINES);
+    EXPECT_EQ(other.GetExtendedStyle(), (DWORD)(LVS_EX_GRIDLINES | 0x22));
+    EXPECT_EQ(other.GetColumnCount(), 0) << "no header yet is no column";
+    EXPECT_FALSE(other.IsEditing());
+    EXPECT_FALSE(other.StartEdit(0, 0));
+    other.ApplyStripeColors(TRUE);
+    other.SortByColumn(0, -1, TRUE);
+    EXPECT_FALSE(g_bBusy);
+    other.DestroyWindow();
+}
