@@ -45,8 +45,10 @@ public:
     std::atomic<uint64_t> m_nDoneSamples;
     std::atomic<uint64_t> m_nTaskDoneSamples;
     std::atomic<uint64_t> m_nRunTotalSamples;
-    std::atomic<float> m_fAudioSeconds;
-    std::atomic<float> m_fTaskAudioSeconds;
+    // Seconds of output audio: doubles, since a float that grows by a chunk's 26 ms at a time
+    // stops counting true after a few hours (at 10 h it is minutes off).
+    std::atomic<double> m_fAudioSeconds;
+    std::atomic<double> m_fTaskAudioSeconds;
     int m_nTaskIndex;
     DWORD m_dwRunStartTick;
     DWORD m_dwTaskStartTick;
@@ -58,10 +60,10 @@ public:
 // The run going on now (its progress dialog); set when the dialog opens.
 extern CConvRunState* g_pConvProg;
 
-// Adds to an atomic float (the audio-seconds counters).
-inline void AtomicAdd(std::atomic<float>& value, float add)
+// Adds to an atomic double (the audio-seconds counters).
+inline void AtomicAdd(std::atomic<double>& value, double add)
 {
-    float old = value.load();
+    double old = value.load();
     while (!value.compare_exchange_weak(old, old + add)) {
     }
 }

@@ -24,7 +24,8 @@ CConversionTask::CConversionTask()
       m_bEncoding(0),
       m_bEffecting(0),
       m_bJoinFileDecoding(0),
-      m_pRing(nullptr)
+      m_pRing(nullptr),
+      m_bEncoderStarted(false)
 {
 }
 
@@ -64,6 +65,7 @@ void CConversionTask::CopyFrom(const CConversionTask& o)
     m_bEffecting.store(o.m_bEffecting.load());
     m_bJoinFileDecoding.store(o.m_bJoinFileDecoding.load());
     m_pRing = o.m_pRing;
+    m_bEncoderStarted.store(o.m_bEncoderStarted.load());
     m_strArtist = o.m_strArtist;
     m_strAlbumArtist = o.m_strAlbumArtist;
     m_strAlbum = o.m_strAlbum;
@@ -79,4 +81,11 @@ float CConversionTask::SamplesToSeconds(uint64_t samples) const
     const uint32_t perSecond = uint32_t(m_nOutRate) * uint32_t(m_nOutChannels);
     if (perSecond == 0) return 0.0f;
     return float(double(samples) / double(perSecond));
+}
+
+bool CConversionTask::EncoderGone() const
+{
+    // m_bEncoding is set before the thread starts, so a started encoder with the flag clear has
+    // finished (a cut that needed less than the decoder delivered).
+    return m_bEncoderStarted.load() && m_bEncoding.load() == 0;
 }

@@ -45,6 +45,8 @@ public:
     BOOL WriteApeFields(TagLib::APE::Tag* tag);
     // Seconds of output audio in `samples` interleaved output samples (0 without a format).
     float SamplesToSeconds(uint64_t samples) const;
+    // True once the encoder of this task has run and ended: nobody reads the rings any more.
+    bool EncoderGone() const;
 
     CString m_strSource;
     int32_t m_nSrcRate;
@@ -76,6 +78,8 @@ public:
     CString m_strComment;
 
 private:
+    std::atomic<bool> m_bEncoderStarted;  // this task's encoder thread was started
+
     void CopyFrom(const CConversionTask& other);
     BOOL StartStageThread(AFX_THREADPROC entry, BOOL encoder);
     friend UINT EffectsThread(LPVOID task);

@@ -90,6 +90,7 @@ BOOL CConversionTask::DecodeToRing()
     BOOL result = TRUE;
     while (run->IsRunning() && (!limited || remaining > 0)) {
         if (g_pDecoderRing->Free() < blockSamples) {
+            if (EncoderGone()) break;  // waiting for room that will never come
             Sleep(1);
             continue;
         }

@@ -37,7 +37,7 @@ int OutputFlow(sox_effect_t*, const sox_sample_t* in, sox_sample_t*, size_t* inC
     const uint32_t n = uint32_t(*inCount);
     while (g_pSoxRing->Free() < n) {
         Sleep(1);
-        if (!Running()) return SOX_EOF;
+        if (!Running() || (g_pCurrentTask && g_pCurrentTask->EncoderGone())) return SOX_EOF;
     }
     if (g_pSoxRing->Write(in, n) != n) return SOX_EOF;
     return SOX_SUCCESS;

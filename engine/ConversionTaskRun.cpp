@@ -36,6 +36,7 @@ BOOL CConversionTask::StartStageThread(AFX_THREADPROC entry, BOOL encoder)
     // Busy before it runs: otherwise a consumer could see no producer and end early.
     if (encoder) {
         m_bEncoding = 1;
+        m_bEncoderStarted = true;
         run->m_pEncoderThread.store(thread);
     } else {
         m_bEffecting = 1;

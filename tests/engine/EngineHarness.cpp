@@ -132,7 +132,7 @@ RunRecord RunTasks(std::vector<CConversionTask> tasks, BYTE mode, const std::fun
             CConversionTask copy(tasks[i]);
             g_pDecoderBusy = mode == CONV_MODE_JOIN ? &copy.m_bJoinFileDecoding : &copy.m_bDecoding;
             run.m_nTaskDoneSamples = 0;
-            run.m_fTaskAudioSeconds = 0.0f;
+            run.m_fTaskAudioSeconds = 0.0;
             g_pDecoderRing->Reset();
             g_pSoxRing->Reset();
             if (!copy.RunTask()) run.Stop();

@@ -149,6 +149,32 @@ TEST_F(EngineRun, CutHoldsExactlyTheSectionFromItsStart)
     EXPECT_NEAR(double(onsets[1]), 44100.0 * 9, 100.0);
 }
 
+// The encoder ends a cut at its expected length; a decoder (or effects stage) with far more left
+// to deliver must not wait for ring room for ever.
+TEST_F(EngineRun, CutLongerThanItsExpectedLengthEnds)
+{
+    const Pcm pcm = testaudio::Sine(44100, 2, 44100 * 40);
+    const std::wstring dir = testaudio::TempDir(L"cut-short");
+    const std::wstring src = Source(dir, L"src.mp3", pcm);
+    for (int effects : {0, 1}) {
+        SCOPED_TRACE(effects);
+        CConversionTask task = MakeTask(src, pcm, dir + L"\\out" + std::to_wstring(effects) + L".mp3");
+        task.m_nCutStart = 0;
+        task.m_nCutLength = pcm.samples.size();
+        task.m_nTotalSamples = 44100 * 2 * 2;  // 2 s of the 40 s section
+        if (effects) {
+            task.m_nOutChannels = 1;
+            task.m_bNeedEffects = 1;
+            task.m_nTotalSamples /= 2;
+        }
+        const RunRecord rec = RunTasks({task}, CONV_MODE_SPLIT);
+        EXPECT_EQ(rec.Errors(), 0) << testaudio::ToUtf8(rec.ErrorText());
+        EXPECT_EQ(rec.finished, 1);
+        EXPECT_TRUE(rec.threadsEnded);
+        EXPECT_EQ(DecodedSamples(dir + L"\\out" + std::to_wstring(effects) + L"  Section 1.mp3"), task.m_nTotalSamples);
+    }
+}
+
 TEST_F(EngineRun, JoinHoldsTheSumOfItsInputs)
 {
     const std::wstring dir = testaudio::TempDir(L"join");
