@@ -14,8 +14,3 @@ void SetTaskbarValue(int percent)
     if (g_pTaskbarList && g_pMainWnd && g_pMainWnd->GetSafeHwnd())
         g_pTaskbarList->SetProgressValue(g_pMainWnd->GetSafeHwnd(), ULONGLONG(percent), 100);
 }
-
-#ifdef SUNDRAL_APP_DEFINES_SHARED_FLAGS
-volatile BOOL g_bBusy = FALSE;
-BOOL g_bVistaOrLater = FALSE;
-#endif

@@ -14,11 +14,5 @@ extern ITaskbarList3* g_pTaskbarList;
 void SetTaskbarState(TBPFLAG state);
 void SetTaskbarValue(int percent);
 
-// Flags shared with the window controls (defined with them once they are built).
-#if __has_include("AppShared.h")
+// g_bBusy and g_bVistaOrLater, shared with the window controls.
 #include "AppShared.h"
-#else
-extern volatile BOOL g_bBusy;   // list operations (loading, sorting) are running
-extern BOOL g_bVistaOrLater;    // Windows 6.0 or later
-#define SUNDRAL_APP_DEFINES_SHARED_FLAGS 1
-#endif

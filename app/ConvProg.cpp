@@ -4,10 +4,7 @@
 #include <time.h>
 
 #include "AppGlobals.h"
-#if __has_include("ApplyWindowTheme.h")
 #include "ApplyWindowTheme.h"
-#define SUNDRAL_HAVE_WINDOW_THEME 1
-#endif
 #include "ConvFormat.h"
 #include "Settings.h"
 
@@ -120,9 +117,7 @@ BOOL CConvProg::OnInitDialog()
 
     if (g_bVistaOrLater) {
         m_listLog.SetExtendedStyle(LVS_EX_DOUBLEBUFFER | LVS_EX_INFOTIP | LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP);
-#ifdef SUNDRAL_HAVE_WINDOW_THEME
         ApplyWindowTheme(m_listLog.GetSafeHwnd(), L"ListView", L"Explorer", nullptr);
-#endif
     } else {
         m_listLog.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP);
     }

@@ -124,9 +124,7 @@ void CAboutDlg::DoDataExchange(CDataExchange* pDX)
 BOOL CAboutDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-#ifdef SUNDRAL_ABOUT_HAS_LINKS
     m_linkHomepage.SetURL(g_pszHomepage);
     m_linkSupport.SetURL(CString(L"mailto:") + g_pszSupportMail);
-#endif
     return TRUE;
 }

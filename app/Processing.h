@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "HyperLink.h"
 #include "resource.h"
 
 #define WM_BUSY_BEGIN (WM_USER + 120)  // wParam: the window to centre over (or 0)
@@ -52,21 +53,13 @@ private:
 
 extern CProcessing g_dlgProcessing;
 
-#if __has_include("HyperLink.h")
-#include "HyperLink.h"
-typedef CHyperLink CAboutLink;
-#define SUNDRAL_ABOUT_HAS_LINKS 1
-#else
-typedef CStatic CAboutLink;  // plain labels until the hyperlink control is built
-#endif
-
 class CAboutDlg : public CDialog {
 public:
     enum { IDD = IDD_ABOUTBOX };
     CAboutDlg();
 
-    CAboutLink m_linkHomepage;
-    CAboutLink m_linkSupport;
+    CHyperLink m_linkHomepage;
+    CHyperLink m_linkSupport;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

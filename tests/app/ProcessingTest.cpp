@@ -156,6 +156,8 @@ TEST(AboutBox, ShowsTheProductAndItsLinks)
     dlg.GetDlgItemText(IDC_SUPPORT_LINK, support);
     EXPECT_EQ(CString(g_pszHomepage), home);
     EXPECT_EQ(CString(g_pszSupportMail), support);
+    EXPECT_EQ(CString(g_pszHomepage), dlg.m_linkHomepage.GetURL());
+    EXPECT_EQ(CString(L"mailto:") + g_pszSupportMail, dlg.m_linkSupport.GetURL());
     dlg.DestroyWindow();
 }
 
