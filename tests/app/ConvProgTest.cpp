@@ -625,6 +625,85 @@ TEST_F(ConvProgHandlers, ProgressIsClampedAndIgnoredAfterTheRun)
     EXPECT_TRUE(swallowEnter);
 }
 
+TEST_F(ConvProgHandlers, TimesEstimatesAndSpeedsComeWithEveryTenthReport)
+{
+    ScriptedConvProg dlg;
+    dlg.m_nMode = CONV_MODE_SPLIT;
+    std::vector<CString> elapsedSeen;
+    CString taskElapsed, taskEta, runElapsed, runEta, taskSpeed, runSpeed;
+    dlg.onInit = [&] {
+        const DWORD now = GetTickCount();
+        dlg.m_dwTaskStartTick = now - 5000;
+        dlg.m_dwRunStartTick = now - 10000;
+        dlg.m_fTaskAudioSeconds = 50.0f;
+        dlg.m_fAudioSeconds = 200.0f;
+        for (int i = 0; i < 10; ++i) {
+            dlg.SendMessage(WM_CONV_PROGRESS, WPARAM(new float(50.0f)), LPARAM(new float(25.0f)));
+            elapsedSeen.push_back(dlg.Text(IDC_TASK_ELAPSED));
+        }
+        taskElapsed = dlg.Text(IDC_TASK_ELAPSED);
+        taskEta = dlg.Text(IDC_TASK_ETA);
+        runElapsed = dlg.Text(IDC_RUN_ELAPSED);
+        runEta = dlg.Text(IDC_RUN_ETA);
+        taskSpeed = dlg.Text(IDC_TASK_SPEED);
+        runSpeed = dlg.Text(IDC_RUN_SPEED);
+        dlg.m_bRunning = FALSE;
+    };
+    dlg.After(10, [&] { dlg.Click(IDCANCEL); });
+    dlg.DoModal();
+
+    // Exactly one of ten reports refreshes the clock.
+    int changes = 0;
+    for (size_t i = 1; i < elapsedSeen.size(); ++i) changes += elapsedSeen[i] != elapsedSeen[i - 1];
+    EXPECT_LE(changes, 1);
+    EXPECT_EQ(CString(L"00:00:05"), taskElapsed);
+    EXPECT_EQ(CString(L"00:00:05"), taskEta);
+    EXPECT_EQ(CString(L"00:00:10"), runElapsed);
+    EXPECT_EQ(CString(L"00:00:30"), runEta);
+    EXPECT_EQ(CString(L" 10.00x"), taskSpeed);
+    EXPECT_EQ(CString(L" 20.00x"), runSpeed);
+}
+
+TEST_F(ConvProgHandlers, ResizingKeepsTheLayout)
+{
+    ScriptedConvProg dlg;
+    dlg.m_nMode = CONV_MODE_SPLIT;
+    CRect logBefore, logAfter, cancelBefore, cancelAfter, clientBefore, clientAfter;
+    auto childRect = [&](int id) {
+        CRect r;
+        ::GetWindowRect(::GetDlgItem(dlg.m_hWnd, id), &r);
+        ::MapWindowPoints(nullptr, dlg.m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    };
+    dlg.onInit = [&] {
+        dlg.m_bRunning = FALSE;
+        dlg.GetClientRect(&clientBefore);
+        logBefore = childRect(IDC_LOG_LIST);
+        cancelBefore = childRect(IDCANCEL);
+        CRect w;
+        dlg.GetWindowRect(&w);
+        dlg.SetWindowPos(nullptr, 0, 0, w.Width() + 200, w.Height() + 100, SWP_NOMOVE | SWP_NOZORDER);
+        dlg.GetClientRect(&clientAfter);
+        logAfter = childRect(IDC_LOG_LIST);
+        cancelAfter = childRect(IDCANCEL);
+    };
+    dlg.After(10, [&] { dlg.Click(IDCANCEL); });
+    dlg.DoModal();
+    const int dx = clientAfter.Width() - clientBefore.Width();
+    const int dy = clientAfter.Height() - clientBefore.Height();
+    ASSERT_GT(dx, 0);
+    ASSERT_GT(dy, 0);
+    EXPECT_EQ(logBefore.left, logAfter.left);
+    EXPECT_EQ(logBefore.top, logAfter.top);
+    EXPECT_EQ(logBefore.Width() + dx, logAfter.Width());
+    EXPECT_EQ(logBefore.Height() + dy, logAfter.Height());
+    // The buttons keep their size, follow the bottom edge and stay at their share of the width.
+    EXPECT_EQ(cancelBefore.Size(), cancelAfter.Size());
+    EXPECT_EQ(cancelBefore.top + dy, cancelAfter.top);
+    EXPECT_NEAR(double(cancelBefore.CenterPoint().x) / clientBefore.Width(),
+                double(cancelAfter.CenterPoint().x) / clientAfter.Width(), 0.01);
+}
+
 TEST_F(ConvProgHandlers, LogNumberingGoesOnOverClearAndRuns)
 {
     std::vector<std::wstring> numbers;
