@@ -30,7 +30,7 @@ public:
     // Runs all tasks on the worker thread.
     void ConvertAll();
 
-    // The dialog's saved placement is kept by the base's placement store.
+    // The dialog's saved placement is kept by the base's placement store (m_placement).
     CWinThread* m_pWorkerThread;
     CArray<CConversionTask, const CConversionTask&> m_aTasks;
     BOOL m_bResetTaskbar;
@@ -40,8 +40,8 @@ public:
     CStatic m_stRunEta, m_stRunElapsed;
     CListCtrl m_listLog;
 
-    // How long the dialog waits for the worker on closing before it terminates it; the worker
-    // itself gives a stopped task's threads kStoppedThreadWait each.
+    // How long the dialog waits for the worker on closing before it terminates it, and how long
+    // the worker gives each engine thread of a stopped task before it terminates that.
     static DWORD s_dwWorkerWait;
     static DWORD s_dwStoppedThreadWait;
 
