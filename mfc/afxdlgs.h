@@ -15,3 +15,29 @@ public:
     void OnCancel() override {}
 };
 
+
+// The system's open / save dialog: stands in for MFC's CFileDialog (always the Explorer style).
+class CFileDialog : public CCommonDialog {
+    DECLARE_DYNAMIC(CFileDialog)
+public:
+    OPENFILENAMEW m_ofn;
+    // The filter is "description|pattern|...|" with '|' between the parts, as in MFC.
+    explicit CFileDialog(BOOL bOpenFileDialog, LPCTSTR lpszDefExt = nullptr, LPCTSTR lpszFileName = nullptr,
+                         DWORD dwFlags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LPCTSTR lpszFilter = nullptr,
+                         CWnd* pParentWnd = nullptr, DWORD dwSize = 0, BOOL bVistaStyle = TRUE);
+    INT_PTR DoModal() override;
+    CString GetPathName() const;
+    CString GetFileName() const;
+    CString GetFileExt() const;
+    CString GetFolderPath() const;
+    // Walks the chosen files of a multiple selection (also works for a single one).
+    POSITION GetStartPosition() const;
+    CString GetNextPathName(POSITION& pos) const;
+
+private:
+    BOOL m_bOpenFileDialog;
+    CString m_strDefExt;
+    CString m_strFilter;
+    wchar_t m_szFileTitle[MAX_PATH] = {};
+    wchar_t m_szFileName[MAX_PATH] = {};
+};

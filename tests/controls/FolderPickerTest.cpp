@@ -1,0 +1,82 @@
+// Folder picker: run against the shell's real folder browser and closed from its callback.
+#include "FolderDialog.h"
+
+#include <gtest/gtest.h>
+
+#include "ControlsTestSupport.h"
+
+namespace {
+
+// Presses a button of the browser as soon as it is up.
+class CClosingFolderDialog : public CFolderDialog {
+public:
+    CClosingFolderDialog(LPCWSTR start, int button) : CFolderDialog(L"Pick", start, nullptr, 0x51), m_button(button)
+    {
+    }
+    void OnInitialized() override
+    {
+        HWND hBrowser = m_hWndBrowse;
+        CFolderDialog::OnInitialized();
+        // Selecting the start folder calls back from inside this one; the handle must survive.
+        sawBrowser = hBrowser != nullptr && m_hWndBrowse == hBrowser;
+        ::PostMessageW(hBrowser, WM_COMMAND, m_button, 0);
+    }
+    BOOL sawBrowser = FALSE;
+
+private:
+    int m_button;
+};
+
+CString MakeTempFolder()
+{
+    wchar_t tmp[MAX_PATH] = {};
+    ::GetTempPathW(MAX_PATH, tmp);
+    CString path(tmp);
+    path += L"SundralPickerTest";
+    ::CreateDirectoryW(path, nullptr);
+    return path;
+}
+
+TEST(FolderPicker, OkReturnsTheStartFolderSelected)
+{
+    CString folder = MakeTempFolder();
+    CClosingFolderDialog dlg(folder, IDOK);
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_TRUE(dlg.sawBrowser);
+    EXPECT_EQ(dlg.m_hWndBrowse, nullptr) << "the browser handle is only there during a callback";
+    EXPECT_EQ(lstrcmpiW(dlg.m_szPath, folder), 0) << CStringA(dlg.m_szPath).GetString();
+    ::RemoveDirectoryW(folder);
+}
+
+TEST(FolderPicker, CancelReturnsNothing)
+{
+    CClosingFolderDialog dlg(nullptr, IDCANCEL);
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_TRUE(dlg.sawBrowser);
+    EXPECT_EQ(dlg.m_szPath[0], L'\0');
+}
+
+TEST(FolderPicker, LongStartFolderIsCutToTheBuffer)
+{
+    CString longPath(L'x', 1000);
+    CFolderDialog dlg(L"Pick", longPath, nullptr, 0x51);
+    EXPECT_EQ(wcslen(dlg.m_szStartFolder), (size_t)MAX_PATH - 1);
+    EXPECT_TRUE(dlg.IsKindOf(RUNTIME_CLASS(CCommonDialog)));
+    EXPECT_STREQ(dlg.GetRuntimeClass()->m_lpszClassName, "CFolderDialog");
+}
+
+TEST(FolderPicker, RootFolder)
+{
+    CFolderDialog dlg(L"Pick", nullptr, nullptr, 0x51);
+    EXPECT_TRUE(dlg.SetRootFolder(nullptr));
+    EXPECT_EQ(dlg.m_bi.pidlRoot, nullptr);
+    ASSERT_TRUE(dlg.SetRootFolder(L"C:\\"));
+    LPCITEMIDLIST root = dlg.m_bi.pidlRoot;
+    EXPECT_NE(root, nullptr);
+    EXPECT_FALSE(dlg.SetRootFolder(L"Q:\\no\\such\\folder\\at\\all"));
+    EXPECT_EQ(dlg.m_bi.pidlRoot, root) << "a failed parse keeps the old root";
+    EXPECT_TRUE(dlg.SetRootFolder(nullptr));
+    EXPECT_EQ(dlg.m_bi.pidlRoot, nullptr);
+}
+
+}  // namespace
