@@ -1,5 +1,7 @@
 // CConvRunState: the shared state of one conversion run and the receiver of its reports. The
-// run's progress dialog derives from it; engine threads reach it through g_pConvProg.
+// run's progress dialog derives from it, points m_hReportWnd at its own window and sets
+// g_pConvProg to itself when it opens; engine threads reach it through g_pConvProg. Stage threads
+// are created with auto-delete off: whoever waits for them releases them (WaitForStageThread).
 #pragma once
 #include <afx.h>
 #include <atomic>

@@ -188,7 +188,7 @@ protected:
         msg.hwnd = list.GetEditor()->m_hWnd ? list.GetEditor()->m_hWnd : list.m_hWnd;
         msg.message = WM_KEYDOWN;
         msg.wParam = key;
-        BOOL handled = list.PreTranslateMessage(&msg);
+        BOOL handled = ::AfxPreTranslateMessage(&msg);  // the walk from the focus window up
         Pump();
         return handled;
     }
@@ -534,7 +534,8 @@ TEST_F(ReportCtrlTest, NavigationKeysMoveTheEditorAndScrollingCancels)
     EXPECT_TRUE(host.edited.empty());
 
     EXPECT_TRUE(Key(VK_SPACE)) << "space without an edit is swallowed";
-    EXPECT_FALSE(Key('A'));
+    MSG letter = {list.m_hWnd, WM_KEYDOWN, 'A', 0, 0, {0, 0}};
+    EXPECT_FALSE(list.PreTranslateMessage(&letter)) << "other keys go on";
 }
 
 TEST_F(ReportCtrlTest, TipIsDrawnOnAnEmptyListOnly)
@@ -761,4 +762,26 @@ TEST_F(ReportCtrlTest, ReportStyleIsForcedWhateverTheCreatorAsks)
     other.SortByColumn(0, -1, TRUE);
     EXPECT_FALSE(g_bBusy);
     other.DestroyWindow();
+}
+
+TEST_F(ReportCtrlTest, CellColoursAreWhatIsDrawn)
+{
+    host.ShowWindow(SW_SHOWNOACTIVATE);
+    AddRow(L"a");
+    AddRow(L"b");
+    list.SetCellBackColor(1, 2, RGB(10, 200, 30), FALSE);
+    list.ApplyStripeColors(TRUE);  // stripes replace back colours
+    list.SetCellBackColor(0, 3, RGB(10, 200, 30), TRUE);
+    Pump();
+    auto pixelIn = [&](int row, int column) {
+        CRect cell;
+        list.GetSubItemRect(row, column, LVIR_BOUNDS, cell);
+        HDC dc = ::GetDC(list.m_hWnd);
+        COLORREF color = ::GetPixel(dc, cell.right - 3, cell.top + 2);
+        ::ReleaseDC(list.m_hWnd, dc);
+        return color;
+    };
+    EXPECT_EQ(pixelIn(0, 3), RGB(10, 200, 30));
+    EXPECT_EQ(pixelIn(1, 2), 0xFCF5F3u) << "odd row stripe";
+    EXPECT_EQ(pixelIn(0, 5), 0xFFFFFFu) << "even row stripe";
 }

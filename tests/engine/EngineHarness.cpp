@@ -3,6 +3,7 @@
 #include <mpg123.h>
 
 #include <algorithm>
+#include <cmath>
 #include <thread>
 
 #include "Settings.h"
@@ -17,11 +18,19 @@ LRESULT CALLBACK ReceiverProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
     auto* rec = reinterpret_cast<RunRecord*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     switch (msg) {
-    case WM_CONV_PROGRESS:
-        delete reinterpret_cast<float*>(wp);
-        delete reinterpret_cast<float*>(lp);
-        if (rec) ++rec->progressPosts;
+    case WM_CONV_PROGRESS: {
+        float* current = reinterpret_cast<float*>(wp);
+        float* overall = reinterpret_cast<float*>(lp);
+        if (rec) {
+            ++rec->progressPosts;
+            for (float v : {*current, *overall})
+                if (!std::isfinite(v) || v < 0.0f) ++rec->badProgress;
+            rec->lastOverall = *overall;
+        }
+        delete current;
+        delete overall;
         return 0;
+    }
     case WM_CONV_LOG: {
         CString* text = reinterpret_cast<CString*>(wp);
         if (rec) rec->logs.push_back({std::wstring(static_cast<LPCWSTR>(*text)), int(lp)});

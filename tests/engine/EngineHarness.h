@@ -26,6 +26,8 @@ struct RunRecord {
     std::vector<std::wstring> destinations;  // each distinct label 1093 text, in order
     std::wstring source;                     // label 1092 at the end
     int progressPosts = 0;
+    int badProgress = 0;        // percentages that were not finite or below 0
+    float lastOverall = 0.0f;   // the overall percentage of the last report
     int finished = 0;
     bool runningAtEnd = false;
     bool threadsEnded = true;  // every stage thread ended within its time

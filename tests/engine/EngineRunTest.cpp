@@ -2,7 +2,9 @@
 // compared with the piece limit, which also proves the encoder's info tag.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numeric>
 
 #include "EngineHarness.h"
@@ -89,6 +91,56 @@ TEST_F(EngineRun, PiecesHoldExactlyTheirLimit)
             got.push_back(DecodedSamples(sub + L"\\out  Section " + std::to_wstring(i) + L".mp3"));
         EXPECT_EQ(got, c.expected);
         EXPECT_EQ(ListMp3(sub).size(), c.expected.size() + 1);
+        EXPECT_EQ(rec.badProgress, 0);
+        EXPECT_NEAR(rec.lastOverall, 100.0f, 0.001f);
+    }
+}
+
+TEST_F(EngineRun, ProgressWithoutAnExpectedLengthIsZeroNotNaN)
+{
+    const Pcm pcm = testaudio::Sine(44100, 2, 44100 * 3);
+    const std::wstring dir = testaudio::TempDir(L"no-total");
+    CConversionTask task = MakeTask(Source(dir, L"src.mp3", pcm), pcm, dir + L"\\out.mp3");
+    task.m_nTotalSamples = 0;
+    const RunRecord rec = RunTasks({task}, CONV_MODE_SPLIT);
+    EXPECT_EQ(rec.Errors(), 0) << testaudio::ToUtf8(rec.ErrorText());
+    EXPECT_GT(rec.progressPosts, 0);
+    EXPECT_EQ(rec.badProgress, 0);
+    EXPECT_EQ(DecodedSamples(dir + L"\\out  Section 1.mp3"), pcm.samples.size());
+}
+
+// The encoder library opens the finished file by an 8-bit name to write its info tag. A name
+// whose 8-bit best fit is another file's name must never reach it.
+TEST_F(EngineRun, InfoTagNeverGoesToABestFitLookAlike)
+{
+    const Pcm pcm = testaudio::Sine(44100, 2, 44100 * 2);
+    const std::wstring dir = testaudio::TempDir(L"best-fit");
+    const std::wstring src = Source(dir, L"src.mp3", pcm);
+    // U+0101 best-fits to 'a': the decoy has the name the library would otherwise open.
+    const std::wstring decoy = dir + L"\\a  Section 1.mp3";
+    ASSERT_TRUE(testaudio::WriteMp3(decoy, testaudio::Sine(44100, 2, 44100)));
+    WIN32_FILE_ATTRIBUTE_DATA before, after;
+    ASSERT_TRUE(GetFileAttributesExW(decoy.c_str(), GetFileExInfoStandard, &before));
+    Decoded decoyBefore, decoyAfter;
+    ASSERT_TRUE(testaudio::DecodeMp3(decoy, &decoyBefore));
+
+    const RunRecord rec = RunTasks({MakeTask(src, pcm, dir + L"\\\u0101.mp3")}, CONV_MODE_SPLIT);
+    EXPECT_EQ(rec.Errors(), 0) << testaudio::ToUtf8(rec.ErrorText());
+    ASSERT_TRUE(GetFileAttributesExW(decoy.c_str(), GetFileExInfoStandard, &after));
+    EXPECT_EQ(CompareFileTime(&before.ftLastWriteTime, &after.ftLastWriteTime), 0);
+    ASSERT_TRUE(testaudio::DecodeMp3(decoy, &decoyAfter));
+    EXPECT_EQ(decoyAfter.samples, decoyBefore.samples);
+
+    // The piece got its info tag through its short name, or the log says why it has none.
+    const size_t got = DecodedSamples(dir + L"\\\u0101  Section 1.mp3");
+    const bool skipped = std::any_of(rec.logs.begin(), rec.logs.end(), [](const LogLine& l) {
+        return l.text.find(L"No info tag") == 0 && l.severity == LOG_INFO;
+    });
+    if (skipped) {
+        std::printf("info tag skipped: the name has no 8-bit form\n");
+    } else {
+        std::printf("info tag written through the short name\n");
+        EXPECT_EQ(got, pcm.samples.size());
     }
 }
 

@@ -1,0 +1,2051 @@
+#include "FileTreeCtrl.h"
+#include "ShareEnumerator.h"
+#include "SystemImageList.h"
+#include <commdlg.h>
+#include <windowsx.h>
+#include <shellapi.h>
+#include <stdlib.h>
+#include <wchar.h>
+
+const UINT WM_FILETREECTRLUPDATECHANGE = ::RegisterWindowMessageW(L"FileTreeCtrlUpdateChange");
+
+namespace {
+
+const DWORD kDefaultHideFlags = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE;
+
+CString SearchPattern(const CString& sFolder, const CString& sMask)
+{
+    if (!sFolder.IsEmpty() && sFolder[sFolder.GetLength() - 1] == L'\\')
+        return sFolder + sMask;
+    return sFolder + L"\\" + sMask;
+}
+
+// Network enumeration lives in mpr.dll; it is loaded when first needed.
+template <typename Fn>
+Fn MprFunction(const char* pszName)
+{
+    static HMODULE hMpr = ::LoadLibraryW(L"mpr.dll");
+    if (!hMpr)
+        return nullptr;
+    return reinterpret_cast<Fn>(reinterpret_cast<void*>(::GetProcAddress(hMpr, pszName)));
+}
+
+}  // namespace
+
+IMPLEMENT_DYNAMIC(CFileTreeCtrl, CTreeCtrl)
+
+CObject* CFileTreeCtrl::CreateObject()
+{
+    return new CFileTreeCtrl;
+}
+
+BEGIN_MESSAGE_MAP(CFileTreeCtrl, CTreeCtrl)
+    ON_WM_INITMENUPOPUP()
+    ON_WM_DESTROY()
+    ON_WM_CONTEXTMENU()
+    ON_NOTIFY_REFLECT_EX(NM_DBLCLK, OnDblClick)
+    ON_NOTIFY_REFLECT_EX(TVN_ITEMEXPANDINGW, OnItemExpanding)
+    ON_NOTIFY_REFLECT_EX(TVN_BEGINLABELEDITW, OnBeginLabelEdit)
+    ON_NOTIFY_REFLECT_EX(TVN_ENDLABELEDITW, OnEndLabelEdit)
+    ON_NOTIFY_REFLECT_EX(NM_RCLICK, OnRClick)
+    ON_NOTIFY_REFLECT_EX(NM_CUSTOMDRAW, OnCustomDraw)
+    ON_NOTIFY_REFLECT_EX(TVN_SELCHANGEDW, OnSelChanged)
+    ON_NOTIFY_REFLECT_EX(TVN_DELETEITEMW, OnDeleteItem)
+    ON_REGISTERED_MESSAGE(WM_FILETREECTRLUPDATECHANGE, OnUpdateChange)
+END_MESSAGE_MAP()
+
+// ---------------------------------------------------------------------------------------------
+// Construction
+
+CFileTreeCtrl::CFileTreeCtrl()
+    : m_bShowFiles(TRUE),
+      m_hRoot(TVI_ROOT),
+      m_hNetworkRoot(nullptr),
+      m_hDesktop(nullptr),
+      m_hMyDocumentsRoot(nullptr),
+      m_hMyComputerRoot(nullptr),
+      m_hProfileRoot(nullptr),
+      m_hRootedFolder(nullptr),
+      m_bShowMyComputer(TRUE),
+      m_bShowDesktop(TRUE),
+      m_bShowMyDocuments(TRUE),
+      m_bShowProfile(FALSE),
+      m_bAllowRename(FALSE),
+      m_bAllowOpen(TRUE),
+      m_bAllowProperties(TRUE),
+      m_bAllowDelete(FALSE),
+      m_bAllowCreateFolder(FALSE),
+      m_dwDriveHideFlags(0),
+      m_dwFileHideFlags(kDefaultHideFlags),
+      m_dwFolderHideFlags(kDefaultHideFlags),
+      m_crCompressed(RGB(0, 0, 255)),
+      m_bShowCompressedColour(TRUE),
+      m_crEncrypted(RGB(255, 0, 0)),
+      m_bShowEncryptedColour(TRUE),
+      m_nMaxHistory(20),
+      m_bUpdatingHistorySelection(FALSE),
+      m_bShowNetwork(TRUE),
+      m_bShowSharedOverlay(TRUE),
+      m_nExtensionMode(2),
+      m_pMalloc(nullptr),
+      m_pShellFolder(nullptr),
+      m_bShellDriveNames(TRUE),
+      m_bShowRootFolderItem(FALSE),
+      m_nComputerIcon(-1),
+      m_nSelectedComputerIcon(-1),
+      m_bAutoRefresh(FALSE),
+      m_dwNetworkItemTypes(RESOURCETYPE_ANY),
+      m_pMonitoringThread(nullptr),
+      m_MonitoringTerminateEvent(FALSE, FALSE)
+{
+    m_FileMasks.Add(L"*.*");
+    for (DWORD& serial : m_dwMediaID)
+        serial = 0xFFFFFFFF;
+
+    wchar_t szComputer[MAX_COMPUTERNAME_LENGTH + 1] = {};
+    DWORD dwSize = MAX_COMPUTERNAME_LENGTH + 1;
+    if (::GetComputerNameW(szComputer, &dwSize))
+    {
+        CString sComputer = CString(L"\\\\") + szComputer;
+        m_nComputerIcon = GetIconIndex(sComputer);
+        m_nSelectedComputerIcon = GetSelIconIndex(sComputer);
+    }
+
+    OSVERSIONINFOW osvi = {};
+    osvi.dwOSVersionInfoSize = sizeof(osvi);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    if (::GetVersionExW(&osvi) && osvi.dwMajorVersion >= 6)
+#pragma GCC diagnostic pop
+    {
+        m_bShowMyDocuments = FALSE;
+        m_bShowProfile = TRUE;
+    }
+}
+
+CFileTreeCtrl::~CFileTreeCtrl()
+{
+    StopMonitoring();
+    if (m_pShellFolder)
+        m_pShellFolder->Release();
+    if (m_pMalloc)
+        m_pMalloc->Release();
+}
+
+void CFileTreeCtrl::PreSubclassWindow()
+{
+    CTreeCtrl::PreSubclassWindow();
+    if (m_pShellFolder)
+        m_pShellFolder->Release();
+    m_pShellFolder = nullptr;
+    if (m_pMalloc)
+        m_pMalloc->Release();
+    m_pMalloc = nullptr;
+    ::SHGetDesktopFolder(&m_pShellFolder);
+    ::SHGetMalloc(&m_pMalloc);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pure rules
+
+int CFileTreeCtrl::NodeTypeRank(BYTE nNodeType)
+{
+    switch (nNodeType)
+    {
+    case CFileTreeCtrlItemInfo::Profile: return 0;
+    case CFileTreeCtrlItemInfo::MyDocuments: return 1;
+    case CFileTreeCtrlItemInfo::MyComputer: return 2;
+    case CFileTreeCtrlItemInfo::Network: return 3;
+    case CFileTreeCtrlItemInfo::File: return 5;
+    default: return 4;
+    }
+}
+
+int CALLBACK CFileTreeCtrl::CompareItems(LPARAM lParam1, LPARAM lParam2, LPARAM /*lParamSort*/)
+{
+    const auto* pItem1 = reinterpret_cast<const CFileTreeCtrlItemInfo*>(lParam1);
+    const auto* pItem2 = reinterpret_cast<const CFileTreeCtrlItemInfo*>(lParam2);
+    if (!pItem1 || !pItem2)
+        return 0;
+    int nRank1 = NodeTypeRank(pItem1->NodeType);
+    int nRank2 = NodeTypeRank(pItem2->NodeType);
+    if (nRank1 != nRank2)
+        return nRank1 < nRank2 ? -1 : 1;
+    return pItem1->ItemName.CompareNoCase(pItem2->ItemName);
+}
+
+BOOL CFileTreeCtrl::IsDriveTypeHidden(UINT nDriveType, DWORD dwDriveHideFlags)
+{
+    switch (nDriveType)
+    {
+    case DRIVE_REMOVABLE: return (dwDriveHideFlags & 1) != 0;
+    case DRIVE_FIXED: return (dwDriveHideFlags & 2) != 0;
+    case DRIVE_REMOTE: return (dwDriveHideFlags & 4) != 0;
+    case DRIVE_CDROM: return (dwDriveHideFlags & 16) != 0;
+    case DRIVE_RAMDISK: return (dwDriveHideFlags & 32) != 0;
+    default: return FALSE;
+    }
+}
+
+BOOL CFileTreeCtrl::SplitPathPrefix(const CString& sPath, const CString& sFolder, CString& sRest)
+{
+    int nLen = sFolder.GetLength();
+    if (nLen == 0 || sPath.GetLength() < nLen || sPath.Left(nLen).CompareNoCase(sFolder) != 0)
+        return FALSE;
+    if (sFolder[nLen - 1] == L'\\')
+    {
+        sRest = sPath.Mid(nLen);
+        return TRUE;
+    }
+    if (sPath.GetLength() == nLen)
+    {
+        sRest.Empty();
+        return TRUE;
+    }
+    // "C:\users\bobby" is not inside "C:\users\bob".
+    if (sPath[nLen] != L'\\')
+        return FALSE;
+    sRest = sPath.Mid(nLen + 1);
+    return TRUE;
+}
+
+BOOL CFileTreeCtrl::IsValidItemName(const CString& sName)
+{
+    if (sName.IsEmpty() || sName == L"." || sName == L"..")
+        return FALSE;
+    // A separator would move the item out of its folder; the others are not allowed in names.
+    return sName.FindOneOf(L"\\/:*?\"<>|") == -1;
+}
+
+int CFileTreeCtrl::DriveIndex(const CString& sPath)
+{
+    if (sPath.GetLength() < 2 || sPath[1] != L':')
+        return -1;
+    wchar_t c = sPath[0];
+    if (c >= L'a' && c <= L'z')
+        c = static_cast<wchar_t>(c - L'a' + L'A');
+    if (c < L'A' || c > L'Z')
+        return -1;
+    return c - L'A';
+}
+
+DWORD CFileTreeCtrl::GetStoredVolumeSerial(int nDrive) const
+{
+    return nDrive >= 0 && nDrive < 26 ? m_dwMediaID[nDrive] : 0xFFFFFFFF;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Platform hooks
+
+UINT CFileTreeCtrl::QueryDriveType(const CString& sRoot)
+{
+    return ::GetDriveTypeW(sRoot);
+}
+
+DWORD CFileTreeCtrl::QueryAttributes(const CString& sPath)
+{
+    return ::GetFileAttributesW(sPath);
+}
+
+DWORD CFileTreeCtrl::QueryLogicalDrives()
+{
+    return ::GetLogicalDrives();
+}
+
+DWORD CFileTreeCtrl::NetOpenEnum(DWORD dwScope, DWORD dwType, DWORD dwUsage,
+                                 LPNETRESOURCEW pResource, LPHANDLE phEnum)
+{
+    typedef DWORD(WINAPI * Fn)(DWORD, DWORD, DWORD, LPNETRESOURCEW, LPHANDLE);
+    Fn fn = MprFunction<Fn>("WNetOpenEnumW");
+    return fn ? fn(dwScope, dwType, dwUsage, pResource, phEnum) : ERROR_NO_NETWORK;
+}
+
+DWORD CFileTreeCtrl::NetEnumResource(HANDLE hEnum, LPDWORD pdwCount, LPVOID pBuffer, LPDWORD pdwSize)
+{
+    typedef DWORD(WINAPI * Fn)(HANDLE, LPDWORD, LPVOID, LPDWORD);
+    Fn fn = MprFunction<Fn>("WNetEnumResourceW");
+    return fn ? fn(hEnum, pdwCount, pBuffer, pdwSize) : ERROR_NO_NETWORK;
+}
+
+DWORD CFileTreeCtrl::NetCloseEnum(HANDLE hEnum)
+{
+    typedef DWORD(WINAPI * Fn)(HANDLE);
+    Fn fn = MprFunction<Fn>("WNetCloseEnum");
+    return fn ? fn(hEnum) : ERROR_NO_NETWORK;
+}
+
+BOOL CFileTreeCtrl::ShellExecuteItem(SHELLEXECUTEINFOW* pInfo)
+{
+    return ::ShellExecuteExW(pInfo);
+}
+
+int CFileTreeCtrl::ShellFileOperation(SHFILEOPSTRUCTW* pOperation)
+{
+    return ::SHFileOperationW(pOperation);
+}
+
+HWND CFileTreeCtrl::ShellOwner() const
+{
+    CWnd* pMain = AfxGetMainWnd();
+    return pMain ? pMain->GetSafeHwnd() : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Options that rebuild the tree
+
+void CFileTreeCtrl::SetShowFiles(BOOL bFiles)
+{
+    ::InterlockedExchange(reinterpret_cast<volatile LONG*>(&m_bShowFiles), bFiles);
+    Refresh();
+}
+
+void CFileTreeCtrl::SetFileHideFlags(DWORD dwFileHideFlags)
+{
+    m_dwFileHideFlags = dwFileHideFlags;
+    Refresh();
+}
+
+void CFileTreeCtrl::InitializeTree()
+{
+    ::SendMessageW(m_hWnd, TVM_SETIMAGELIST, TVSIL_NORMAL,
+                   reinterpret_cast<LPARAM>(g_SystemImageList.GetImageList()->GetSafeHandle()));
+    Refresh();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Item records and flags
+
+CFileTreeCtrlItemInfo* CFileTreeCtrl::GetItemInfo(HTREEITEM hItem) const
+{
+    if (!hItem || hItem == TVI_ROOT)
+        return nullptr;
+    return reinterpret_cast<CFileTreeCtrlItemInfo*>(GetItemData(hItem));
+}
+
+void CFileTreeCtrl::SetChildrenFlag(HTREEITEM hItem, int nFlags)
+{
+    TVITEMW item = {};
+    item.mask = TVIF_HANDLE | TVIF_CHILDREN;
+    item.hItem = hItem;
+    item.cChildren = nFlags;
+    SetItem(&item);
+}
+
+BOOL CFileTreeCtrl::HasChildrenFlag(HTREEITEM hItem)
+{
+    TVITEMW item = {};
+    item.mask = TVIF_HANDLE | TVIF_CHILDREN;
+    item.hItem = hItem;
+    if (!GetItem(&item))
+        return FALSE;
+    return item.cChildren != 0;
+}
+
+BOOL CFileTreeCtrl::IsItemExpanded(HTREEITEM hItem)
+{
+    TVITEMW item = {};
+    item.mask = TVIF_HANDLE | TVIF_STATE;
+    item.hItem = hItem;
+    item.stateMask = TVIS_EXPANDED;
+    if (!GetItem(&item))
+        return FALSE;
+    return (item.state & TVIS_EXPANDED) != 0;
+}
+
+void CFileTreeCtrl::ClearChildrenFlagIfEmpty(HTREEITEM hParent)
+{
+    // Only a parent that really has no child item left loses its expand button.
+    if (hParent && hParent != TVI_ROOT && !GetChildItem(hParent))
+        SetChildrenFlag(hParent, 0);
+}
+
+void CFileTreeCtrl::ExpandBranch(HTREEITEM hItem, UINT nCode)
+{
+    if (!ItemHasChildren(hItem))
+        return;
+    Expand(hItem, nCode);
+    for (HTREEITEM hChild = GetChildItem(hItem); hChild; hChild = GetNextSiblingItem(hChild))
+        ExpandBranch(hChild, nCode);
+}
+
+void CFileTreeCtrl::ResetSpecialItems()
+{
+    m_hRoot = TVI_ROOT;
+    m_hNetworkRoot = nullptr;
+    m_hDesktop = nullptr;
+    m_hMyDocumentsRoot = nullptr;
+    m_hMyComputerRoot = nullptr;
+    m_hProfileRoot = nullptr;
+    m_hRootedFolder = nullptr;
+}
+
+void CFileTreeCtrl::ForgetItem(HTREEITEM hItem)
+{
+    // A removed item's handle must not be selected again or taken for a special item.
+    for (int i = static_cast<int>(m_PrevItems.GetSize()) - 1; i >= 0; i--)
+        if (m_PrevItems[i] == hItem)
+            m_PrevItems.RemoveAt(i);
+    for (int i = static_cast<int>(m_NextItems.GetSize()) - 1; i >= 0; i--)
+        if (m_NextItems[i] == hItem)
+            m_NextItems.RemoveAt(i);
+    if (m_hRoot == hItem)
+        m_hRoot = TVI_ROOT;
+    if (m_hNetworkRoot == hItem)
+        m_hNetworkRoot = nullptr;
+    if (m_hDesktop == hItem)
+        m_hDesktop = nullptr;
+    if (m_hMyDocumentsRoot == hItem)
+        m_hMyDocumentsRoot = nullptr;
+    if (m_hMyComputerRoot == hItem)
+        m_hMyComputerRoot = nullptr;
+    if (m_hProfileRoot == hItem)
+        m_hProfileRoot = nullptr;
+    if (m_hRootedFolder == hItem)
+        m_hRootedFolder = nullptr;
+}
+
+BOOL CFileTreeCtrl::IsSpecialItem(HTREEITEM hItem) const
+{
+    return hItem == m_hRoot || hItem == m_hDesktop || hItem == m_hMyDocumentsRoot ||
+           hItem == m_hProfileRoot || hItem == m_hMyComputerRoot || hItem == m_hNetworkRoot;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Building the tree
+
+void CFileTreeCtrl::Refresh()
+{
+    if (!::IsWindow(m_hWnd))
+        return;
+    CWaitCursor wait;
+    ::SendMessageW(m_hWnd, WM_SETREDRAW, FALSE, 0);
+
+    CString sSelectedPath;
+    BOOL bWasExpanded = FALSE;
+    HTREEITEM hSelected = GetSelectedItem();
+    if (hSelected)
+    {
+        sSelectedPath = ItemToPath(hSelected);
+        bWasExpanded = IsItemExpanded(hSelected);
+    }
+
+    g_ShareEnumerator.Refresh();
+    StopMonitoring();
+
+    DeleteAllItems();
+    ResetSpecialItems();
+
+    if (!m_sRootFolder.IsEmpty())
+    {
+        DisplayPath(m_sRootFolder, TVI_ROOT, FALSE, TRUE);
+    }
+    else
+    {
+        if (m_bShowDesktop)
+        {
+            auto* pItem = new CFileTreeCtrlItemInfo;
+            pItem->NodeType = CFileTreeCtrlItemInfo::Desktop;
+            int nIcon = 0, nSelIcon = 0;
+            LPITEMIDLIST pidl = nullptr;
+            if (SUCCEEDED(::SHGetSpecialFolderLocation(nullptr, CSIDL_DESKTOP, &pidl)) && pidl)
+            {
+                SHFILEINFOW sfi = {};
+                if (::SHGetFileInfoW(reinterpret_cast<LPCWSTR>(pidl), 0, &sfi, sizeof(sfi),
+                                     SHGFI_PIDL | SHGFI_DISPLAYNAME))
+                    pItem->ItemName = sfi.szDisplayName;
+                wchar_t szPath[MAX_PATH] = {};
+                if (SUCCEEDED(::SHGetFolderPathW(nullptr, CSIDL_DESKTOP, nullptr, 0, szPath)))
+                {
+                    pItem->FullPath = szPath;
+                    m_sDesktopPath = szPath;
+                }
+                nIcon = GetIconIndex(pidl);
+                nSelIcon = GetSelIconIndex(pidl);
+                if (m_pMalloc)
+                    m_pMalloc->Free(pidl);
+                else
+                    ::CoTaskMemFree(pidl);
+            }
+            HTREEITEM hDesktop = InsertFileItem(TVI_ROOT, pItem, FALSE, nIcon, nSelIcon, FALSE);
+            if (hDesktop)
+            {
+                m_hDesktop = hDesktop;
+                m_hRoot = hDesktop;
+            }
+        }
+        DisplaySpecialFolders();
+        if (!m_sDesktopPath.IsEmpty())
+            DisplayPath(m_sDesktopPath, m_hRoot, FALSE, FALSE);
+    }
+
+    if (!sSelectedPath.IsEmpty())
+        SetSelectedPath(sSelectedPath, bWasExpanded);
+
+    ::SendMessageW(m_hWnd, WM_SETREDRAW, TRUE, 0);
+}
+
+HTREEITEM CFileTreeCtrl::InsertSpecialFolder(int nFolder, BYTE nNodeType, CString* pPath)
+{
+    auto* pItem = new CFileTreeCtrlItemInfo;
+    pItem->NodeType = nNodeType;
+    int nIcon = 0, nSelIcon = 0;
+    LPITEMIDLIST pidl = nullptr;
+    if (SUCCEEDED(::SHGetSpecialFolderLocation(nullptr, nFolder, &pidl)) && pidl)
+    {
+        SHFILEINFOW sfi = {};
+        if (::SHGetFileInfoW(reinterpret_cast<LPCWSTR>(pidl), 0, &sfi, sizeof(sfi),
+                             SHGFI_PIDL | SHGFI_DISPLAYNAME))
+            pItem->ItemName = sfi.szDisplayName;
+        if (pPath)
+        {
+            wchar_t szPath[MAX_PATH] = {};
+            if (SUCCEEDED(::SHGetFolderPathW(nullptr, nFolder, nullptr, 0, szPath)))
+            {
+                pItem->FullPath = szPath;
+                *pPath = szPath;
+            }
+        }
+        nIcon = GetIconIndex(pidl);
+        nSelIcon = GetSelIconIndex(pidl);
+        if (m_pMalloc)
+            m_pMalloc->Free(pidl);
+        else
+            ::CoTaskMemFree(pidl);
+    }
+    return InsertFileItem(m_hRoot, pItem, FALSE, nIcon, nSelIcon, FALSE);
+}
+
+void CFileTreeCtrl::DisplaySpecialFolders()
+{
+    if (m_bShowProfile)
+        m_hProfileRoot = InsertSpecialFolder(CSIDL_PROFILE, CFileTreeCtrlItemInfo::Profile, &m_sProfilePath);
+    if (m_bShowMyDocuments)
+        m_hMyDocumentsRoot =
+            InsertSpecialFolder(CSIDL_PERSONAL, CFileTreeCtrlItemInfo::MyDocuments, &m_sMyDocumentsPath);
+    if (m_bShowMyComputer)
+        m_hMyComputerRoot = InsertSpecialFolder(CSIDL_DRIVES, CFileTreeCtrlItemInfo::MyComputer, nullptr);
+    else
+        DisplayDrives(m_hRoot, FALSE);
+    if (m_bShowNetwork)
+        m_hNetworkRoot = InsertSpecialFolder(CSIDL_NETWORK, CFileTreeCtrlItemInfo::Network, nullptr);
+}
+
+void CFileTreeCtrl::DisplayDrives(HTREEITEM hParent, BOOL bUseSetRedraw)
+{
+    CWaitCursor wait;
+    if (bUseSetRedraw)
+        ::SendMessageW(m_hWnd, WM_SETREDRAW, FALSE, 0);
+    DWORD dwDrives = QueryLogicalDrives();
+    for (int i = 0; i < 26; i++)
+    {
+        if (!(dwDrives & (1u << i)))
+            continue;
+        CString sRoot;
+        sRoot.Format(L"%c:\\", static_cast<wchar_t>(L'A' + i));
+        if (!IsDriveVisible(sRoot))
+            continue;
+        auto* pItem = new CFileTreeCtrlItemInfo;
+        pItem->FullPath = sRoot;
+        pItem->ItemName = sRoot;
+        pItem->NodeType = CFileTreeCtrlItemInfo::Drive;
+        BOOL bShared = m_bShowSharedOverlay && IsShared(sRoot);
+        InsertFileItem(hParent, pItem, bShared, GetIconIndex(sRoot), GetSelIconIndex(sRoot), TRUE);
+    }
+    if (bUseSetRedraw)
+        ::SendMessageW(m_hWnd, WM_SETREDRAW, TRUE, 0);
+}
+
+BOOL CFileTreeCtrl::IsDriveVisible(const CString& sDrive)
+{
+    return !IsDriveTypeHidden(QueryDriveType(sDrive), m_dwDriveHideFlags);
+}
+
+void CFileTreeCtrl::DisplayPath(const CString& sPath, HTREEITEM hParent, BOOL bUseSetRedraw,
+                                BOOL bDeleteExistingSiblings)
+{
+    CWaitCursor wait;
+    if (bUseSetRedraw)
+        ::SendMessageW(m_hWnd, WM_SETREDRAW, FALSE, 0);
+
+    if (bDeleteExistingSiblings)
+    {
+        HTREEITEM hChild;
+        while ((hChild = GetChildItem(hParent)) != nullptr)
+            if (!DeleteItem(hChild))
+                break;
+    }
+
+    if (m_bShowRootFolderItem && hParent == m_hRoot)
+    {
+        auto* pItem = new CFileTreeCtrlItemInfo;
+        pItem->FullPath = m_sRootFolder;
+        pItem->ItemName = m_sRootFolder;
+        pItem->NodeType = CFileTreeCtrlItemInfo::Folder;
+        m_hRootedFolder = InsertFileItem(m_hRoot, pItem, FALSE, GetIconIndex(m_sRootFolder),
+                                         GetSelIconIndex(m_sRootFolder), TRUE);
+        if (m_hRootedFolder)
+            Expand(m_hRootedFolder, TVE_EXPAND);
+    }
+    else
+    {
+        int nInserted = 0;
+        CFileFind find;
+        BOOL bFind = find.FindFile(SearchPattern(sPath, L"*.*"));
+        while (bFind)
+        {
+            bFind = find.FindNextFile();
+            if (find.MatchesMask(FILE_ATTRIBUTE_DIRECTORY) && IsFolderVisible(find))
+            {
+                auto* pItem = new CFileTreeCtrlItemInfo;
+                pItem->FullPath = find.GetFilePath();
+                pItem->ItemName = find.GetFileName();
+                pItem->NodeType = CFileTreeCtrlItemInfo::Folder;
+                BOOL bShared = m_bShowSharedOverlay && IsShared(pItem->FullPath);
+                CString sItemPath = pItem->FullPath;
+                if (InsertFileItem(hParent, pItem, bShared, GetIconIndex(sItemPath),
+                                   GetSelIconIndex(sItemPath), TRUE))
+                    nInserted++;
+            }
+        }
+        find.Close();
+
+        for (INT_PTR m = 0; m < m_FileMasks.GetSize(); m++)
+        {
+            bFind = find.FindFile(SearchPattern(sPath, m_FileMasks[m]));
+            while (bFind)
+            {
+                bFind = find.FindNextFile();
+                if (!find.MatchesMask(FILE_ATTRIBUTE_DIRECTORY) && IsFileVisible(find))
+                {
+                    auto* pItem = new CFileTreeCtrlItemInfo;
+                    pItem->FullPath = find.GetFilePath();
+                    pItem->ItemName = find.GetFileName();
+                    pItem->NodeType = CFileTreeCtrlItemInfo::File;
+                    CString sItemPath = pItem->FullPath;
+                    if (InsertFileItem(hParent, pItem, FALSE, GetIconIndex(sItemPath),
+                                       GetSelIconIndex(sItemPath), TRUE))
+                        nInserted++;
+                }
+            }
+            find.Close();
+        }
+
+        TVSORTCB tvsort = {};
+        tvsort.hParent = hParent;
+        tvsort.lpfnCompare = CompareItems;
+        tvsort.lParam = 0;
+        SortChildrenCB(&tvsort);
+
+        if (nInserted == 0 && hParent != m_hRoot)
+            SetChildrenFlag(hParent, 0);
+    }
+
+    if (bUseSetRedraw)
+        ::SendMessageW(m_hWnd, WM_SETREDRAW, TRUE, 0);
+}
+
+BOOL CFileTreeCtrl::IsFolderVisible(CFileFind& find)
+{
+    return find.IsDirectory() && !find.IsDots() && !find.MatchesMask(m_dwFolderHideFlags);
+}
+
+BOOL CFileTreeCtrl::IsFileVisible(CFileFind& find)
+{
+    return m_bShowFiles && !find.IsDirectory() && !find.MatchesMask(m_dwFileHideFlags);
+}
+
+BOOL CFileTreeCtrl::IsNetworkItemVisible(CFileTreeCtrlItemInfo* /*pItem*/)
+{
+    return TRUE;
+}
+
+BOOL CFileTreeCtrl::HasChildren(const CString& sPath)
+{
+    if (IsRemovable(sPath))
+        return TRUE;
+    CFileFind find;
+    BOOL bFind = find.FindFile(SearchPattern(sPath, L"*.*"));
+    while (bFind)
+    {
+        bFind = find.FindNextFile();
+        if (IsFolderVisible(find))
+            return TRUE;
+    }
+    find.Close();
+    for (INT_PTR m = 0; m < m_FileMasks.GetSize(); m++)
+    {
+        bFind = find.FindFile(SearchPattern(sPath, m_FileMasks[m]));
+        while (bFind)
+        {
+            bFind = find.FindNextFile();
+            if (IsFileVisible(find))
+                return TRUE;
+        }
+        find.Close();
+    }
+    return FALSE;
+}
+
+HTREEITEM CFileTreeCtrl::InsertFileItem(HTREEITEM hParent, CFileTreeCtrlItemInfo* pItem, BOOL bShared,
+                                        int nIcon, int nSelIcon, BOOL bCheckForChildren)
+{
+    CString sText;
+    if (IsDrive(pItem->FullPath) && m_bShellDriveNames)
+        sText = GetShellDisplayName(pItem->FullPath);
+    else
+        sText = MakeDisplayName(pItem);
+
+    TVINSERTSTRUCTW tvis = {};
+    tvis.hParent = hParent;
+    tvis.hInsertAfter = TVI_LAST;
+    tvis.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM | TVIF_CHILDREN;
+    tvis.item.pszText = const_cast<LPWSTR>(sText.GetString());
+    tvis.item.iImage = nIcon;
+    tvis.item.iSelectedImage = nSelIcon;
+    tvis.item.lParam = reinterpret_cast<LPARAM>(pItem);
+    tvis.item.cChildren = bCheckForChildren ? (HasChildren(pItem->FullPath) ? 1 : 0) : 1;
+    if (bShared)
+    {
+        tvis.item.mask |= TVIF_STATE;
+        tvis.item.stateMask = TVIS_OVERLAYMASK;
+        tvis.item.state = INDEXTOOVERLAYMASK(1);
+    }
+    HTREEITEM hItem = InsertItem(&tvis);
+    // The tree owns the record only once the item exists.
+    if (!hItem)
+        delete pItem;
+    return hItem;
+}
+
+CString CFileTreeCtrl::MakeDisplayName(CFileTreeCtrlItemInfo* pItem)
+{
+    CString sName = pItem->ItemName;
+    if (m_nExtensionMode == 0)
+    {
+        if (IsFile(pItem->FullPath))
+        {
+            wchar_t szDrive[_MAX_DRIVE], szDir[_MAX_DIR], szFname[_MAX_FNAME], szExt[_MAX_EXT];
+            if (_wsplitpath_s(pItem->ItemName, szDrive, _MAX_DRIVE, szDir, _MAX_DIR, szFname,
+                              _MAX_FNAME, szExt, _MAX_EXT) == 0)
+            {
+                wchar_t szPath[_MAX_PATH];
+                if (_wmakepath_s(szPath, _MAX_PATH, szDrive, szDir, szFname, nullptr) == 0)
+                    sName = szPath;
+            }
+            pItem->ExtensionHidden = 1;
+        }
+    }
+    else if (m_nExtensionMode == 2)
+    {
+        if (IsFile(pItem->FullPath))
+        {
+            wchar_t szTitle[_MAX_PATH] = {};
+            if (::GetFileTitleW(pItem->ItemName, szTitle, _MAX_PATH) == 0)
+            {
+                pItem->ExtensionHidden = pItem->ItemName.CompareNoCase(szTitle) != 0;
+                sName = szTitle;
+            }
+        }
+    }
+    else
+    {
+        pItem->ExtensionHidden = 0;
+    }
+    return sName;
+}
+
+CString CFileTreeCtrl::GetShellDisplayName(const CString& sPath)
+{
+    CString sName = sPath;
+    if (!m_pShellFolder)
+        return sName;
+    LPITEMIDLIST pidl = nullptr;
+    if (FAILED(m_pShellFolder->ParseDisplayName(nullptr, nullptr, const_cast<LPWSTR>(sPath.GetString()),
+                                                nullptr, &pidl, nullptr)) ||
+        !pidl)
+        return sName;
+    SHFILEINFOW sfi = {};
+    if (::SHGetFileInfoW(reinterpret_cast<LPCWSTR>(pidl), 0, &sfi, sizeof(sfi), SHGFI_PIDL | SHGFI_DISPLAYNAME))
+        sName = sfi.szDisplayName;
+    if (m_pMalloc)
+        m_pMalloc->Free(pidl);
+    else
+        ::CoTaskMemFree(pidl);
+    return sName;
+}
+
+void CFileTreeCtrl::PopulateItem(HTREEITEM hItem)
+{
+    if (hItem == m_hRoot && m_sRootFolder.IsEmpty())
+    {
+        DisplaySpecialFolders();
+        if (!m_sDesktopPath.IsEmpty())
+            DisplayPath(m_sDesktopPath, m_hRoot, FALSE, FALSE);
+        return;
+    }
+    if (hItem && hItem == m_hMyComputerRoot)
+    {
+        CWaitCursor wait;
+        DisplayDrives(hItem, FALSE);
+        return;
+    }
+    if (hItem && hItem == m_hNetworkRoot)
+    {
+        CWaitCursor wait;
+        DisplayNetwork(hItem);
+        return;
+    }
+    CFileTreeCtrlItemInfo* pItem = GetItemInfo(hItem);
+    if (!pItem)
+        return;
+    if (pItem->NetResource && !IsFolder(pItem->FullPath))
+    {
+        CWaitCursor wait;
+        DisplayNetwork(hItem);
+        return;
+    }
+    if (pItem->FullPath.IsEmpty())
+        return;
+    CString sPath = pItem->FullPath;
+    if (CheckRemovableMedia(sPath))
+    {
+        if (!IsFolder(sPath))
+        {
+            HTREEITEM hParent = GetParentItem(hItem);
+            DeleteItem(hItem);
+            ClearChildrenFlagIfEmpty(hParent);
+        }
+        else if (!GetChildItem(hItem))
+        {
+            DisplayPath(sPath, hItem, TRUE, TRUE);
+        }
+    }
+    else if (hItem != m_hRoot)
+    {
+        CWaitCursor wait;
+        Expand(hItem, TVE_COLLAPSE | TVE_COLLAPSERESET);
+        SetChildrenFlag(hItem, 0);
+    }
+}
+
+BOOL CFileTreeCtrl::IsRemovable(const CString& sPath)
+{
+    if (!IsDrive(sPath))
+        return FALSE;
+    UINT nType = QueryDriveType(sPath);
+    return nType == DRIVE_REMOVABLE || nType == DRIVE_CDROM;
+}
+
+BOOL CFileTreeCtrl::GetVolumeSerial(const CString& sDrive, DWORD* pdwSerial)
+{
+    return ::GetVolumeInformationW(sDrive, nullptr, 0, pdwSerial, nullptr, nullptr, nullptr, 0);
+}
+
+BOOL CFileTreeCtrl::CheckRemovableMedia(const CString& sPath)
+{
+    UINT nType = QueryDriveType(sPath);
+    if (nType != DRIVE_REMOVABLE && nType != DRIVE_CDROM)
+        return TRUE;
+    DWORD dwSerial = 0xFFFFFFFF;
+    BOOL bOk = GetVolumeSerial(sPath, &dwSerial);
+    int nDrive = DriveIndex(sPath);
+    if (nDrive >= 0)
+        m_dwMediaID[nDrive] = bOk ? dwSerial : 0xFFFFFFFF;
+    return bOk;
+}
+
+HTREEITEM CFileTreeCtrl::CopyItem(HTREEITEM hItem, HTREEITEM htiNewParent, HTREEITEM htiAfter)
+{
+    TVITEMW item = {};
+    item.mask = TVIF_HANDLE | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM | TVIF_CHILDREN;
+    item.hItem = hItem;
+    if (!GetItem(&item))
+        return nullptr;
+    CString sText = GetItemText(hItem);
+    auto* pOld = reinterpret_cast<CFileTreeCtrlItemInfo*>(item.lParam);
+    CFileTreeCtrlItemInfo* pNew = pOld ? new CFileTreeCtrlItemInfo(*pOld) : nullptr;
+
+    TVINSERTSTRUCTW tvis = {};
+    tvis.hParent = htiNewParent;
+    tvis.hInsertAfter = htiAfter;
+    tvis.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM | TVIF_CHILDREN;
+    tvis.item.pszText = const_cast<LPWSTR>(sText.GetString());
+    tvis.item.iImage = item.iImage;
+    tvis.item.iSelectedImage = item.iSelectedImage;
+    tvis.item.cChildren = item.cChildren;
+    tvis.item.lParam = reinterpret_cast<LPARAM>(pNew);
+    HTREEITEM hNew = InsertItem(&tvis);
+    if (!hNew)
+        delete pNew;
+    return hNew;
+}
+
+HTREEITEM CFileTreeCtrl::CopyBranch(HTREEITEM htiBranch, HTREEITEM htiNewParent, HTREEITEM htiAfter)
+{
+    HTREEITEM hNew = CopyItem(htiBranch, htiNewParent, htiAfter);
+    if (!hNew)
+        return nullptr;
+    for (HTREEITEM hChild = GetChildItem(htiBranch); hChild; hChild = GetNextSiblingItem(hChild))
+        CopyBranch(hChild, hNew, TVI_LAST);
+    return hNew;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Paths and selection
+
+CString CFileTreeCtrl::ItemToPath(HTREEITEM hItem) const
+{
+    CFileTreeCtrlItemInfo* pItem = GetItemInfo(hItem);
+    return pItem ? pItem->FullPath : CString();
+}
+
+HTREEITEM CFileTreeCtrl::FindChildByName(HTREEITEM hParent, const CString& sName) const
+{
+    for (HTREEITEM hChild = GetChildItem(hParent ? hParent : TVI_ROOT); hChild;
+         hChild = GetNextSiblingItem(hChild))
+    {
+        CFileTreeCtrlItemInfo* pItem = GetItemInfo(hChild);
+        if (pItem && _wcsicmp(pItem->ItemName, sName) == 0)
+            return hChild;
+    }
+    return nullptr;
+}
+
+BOOL CFileTreeCtrl::HasChildWithText(HTREEITEM hParent, const CString& sText)
+{
+    for (HTREEITEM hChild = GetChildItem(hParent ? hParent : TVI_ROOT); hChild;
+         hChild = GetNextSiblingItem(hChild))
+        if (GetItemText(hChild).CompareNoCase(sText) == 0)
+            return TRUE;
+    return FALSE;
+}
+
+HTREEITEM CFileTreeCtrl::FindServerParent(HTREEITEM hFindFrom) const
+{
+    if (!m_bShowNetwork || !hFindFrom)
+        return nullptr;
+    for (HTREEITEM hChild = GetChildItem(hFindFrom); hChild; hChild = GetNextSiblingItem(hChild))
+    {
+        CFileTreeCtrlItemInfo* pItem = GetItemInfo(hChild);
+        if (pItem && pItem->NetResource && pItem->NetResource->dwDisplayType == RESOURCEDISPLAYTYPE_SERVER)
+            return hFindFrom;
+    }
+    for (HTREEITEM hChild = GetChildItem(hFindFrom); hChild; hChild = GetNextSiblingItem(hChild))
+    {
+        HTREEITEM hFound = FindServerParent(hChild);
+        if (hFound)
+            return hFound;
+    }
+    return nullptr;
+}
+
+BOOL CFileTreeCtrl::StripRootFolder(CString& sPath, bool bForSelect, HTREEITEM* phResult) const
+{
+    *phResult = nullptr;
+    if (m_sRootFolder.IsEmpty())
+        return TRUE;
+    CString sRoot = m_sRootFolder;
+    sRoot.MakeUpper();
+    CString sRest;
+    if (!SplitPathPrefix(sPath, sRoot, sRest))
+        return FALSE;
+    sPath = sRest;
+    if (sPath.IsEmpty() && !bForSelect)
+        *phResult = m_hRootedFolder;
+    return TRUE;
+}
+
+HTREEITEM CFileTreeCtrl::PathToItem(const CString& sPath) const
+{
+    CString sSearch = sPath;
+    sSearch.MakeUpper();
+    if (sSearch.IsEmpty())
+        return nullptr;
+    HTREEITEM hRootResult = nullptr;
+    if (!StripRootFolder(sSearch, false, &hRootResult))
+        return nullptr;
+    if (!m_sRootFolder.IsEmpty() && sSearch.IsEmpty())
+        return hRootResult;
+    if (sSearch.GetLength() > 3 && sSearch[sSearch.GetLength() - 1] == L'\\')
+        sSearch = sSearch.Left(sSearch.GetLength() - 1);
+
+    HTREEITEM hItem = m_hRoot;
+    if (!m_sRootFolder.IsEmpty() && m_hRootedFolder)
+        hItem = m_hRootedFolder;
+    BOOL bDriveMode = m_sRootFolder.IsEmpty();
+    CString sRest;
+
+    if (m_bShowNetwork && sSearch.GetLength() >= 3 && sSearch.Left(2) == L"\\\\")
+    {
+        hItem = FindServerParent(m_hNetworkRoot);
+        bDriveMode = FALSE;
+        sSearch = sSearch.Mid(2);
+    }
+    else if (bDriveMode)
+    {
+        CString sDesktop = m_sDesktopPath, sProfile = m_sProfilePath, sDocuments = m_sMyDocumentsPath;
+        sDesktop.MakeUpper();
+        sProfile.MakeUpper();
+        sDocuments.MakeUpper();
+        if (m_hDesktop && SplitPathPrefix(sSearch, sDesktop, sRest))
+        {
+            hItem = m_hDesktop;
+            sSearch = sRest;
+            bDriveMode = FALSE;
+        }
+        else if (m_hProfileRoot && SplitPathPrefix(sSearch, sProfile, sRest))
+        {
+            hItem = m_hProfileRoot;
+            sSearch = sRest;
+            bDriveMode = FALSE;
+        }
+        else if (m_hMyDocumentsRoot && SplitPathPrefix(sSearch, sDocuments, sRest))
+        {
+            hItem = m_hMyDocumentsRoot;
+            sSearch = sRest;
+            bDriveMode = FALSE;
+        }
+        else if (m_hMyComputerRoot)
+        {
+            hItem = m_hMyComputerRoot;
+        }
+    }
+
+    int nFound;
+    while ((nFound = sSearch.Find(L'\\')) != -1)
+    {
+        CString sComponent = bDriveMode ? sSearch.Left(nFound + 1) : sSearch.Left(nFound);
+        bDriveMode = FALSE;
+        hItem = FindChildByName(hItem == TVI_ROOT ? nullptr : hItem, sComponent);
+        if (!hItem)
+            return nullptr;
+        sSearch = sSearch.Mid(nFound + 1);
+    }
+    if (!sSearch.IsEmpty())
+        hItem = FindChildByName(hItem == TVI_ROOT ? nullptr : hItem, sSearch);
+    return hItem == TVI_ROOT ? nullptr : hItem;
+}
+
+BOOL CFileTreeCtrl::OpenItem(HTREEITEM hItem)
+{
+    if (!hItem || hItem == TVI_ROOT)
+        return FALSE;
+    if (HasChildrenFlag(hItem) && !GetChildItem(hItem))
+        PopulateItem(hItem);
+    else
+        Expand(hItem, TVE_EXPAND);
+    return TRUE;
+}
+
+CString CFileTreeCtrl::GetSelectedPath()
+{
+    HTREEITEM hItem = GetSelectedItem();
+    return hItem ? ItemToPath(hItem) : CString();
+}
+
+HTREEITEM CFileTreeCtrl::SetSelectedPath(const CString& sPath, BOOL bExpanded)
+{
+    CString sSearch = sPath;
+    sSearch.MakeUpper();
+    if (sSearch.IsEmpty())
+        return nullptr;
+    HTREEITEM hUnused = nullptr;
+    if (!StripRootFolder(sSearch, true, &hUnused))
+        return nullptr;
+    if (sSearch.GetLength() > 3 && sSearch[sSearch.GetLength() - 1] == L'\\')
+        sSearch = sSearch.Left(sSearch.GetLength() - 1);
+    if (sSearch.IsEmpty())
+        return nullptr;
+
+    ::SendMessageW(m_hWnd, WM_SETREDRAW, FALSE, 0);
+    HTREEITEM hItem = m_hRoot;
+    if (!m_sRootFolder.IsEmpty() && m_hRootedFolder)
+        hItem = m_hRootedFolder;
+    BOOL bDriveMode = m_sRootFolder.IsEmpty();
+    CString sRest;
+
+    if (m_bShowNetwork && sSearch.GetLength() >= 3 && sSearch.Left(2) == L"\\\\")
+    {
+        OpenItem(m_hNetworkRoot);
+        hItem = FindServerParent(m_hNetworkRoot);
+        bDriveMode = FALSE;
+        sSearch = sSearch.Mid(2);
+    }
+    else if (bDriveMode)
+    {
+        CString sDesktop = m_sDesktopPath, sProfile = m_sProfilePath, sDocuments = m_sMyDocumentsPath;
+        sDesktop.MakeUpper();
+        sProfile.MakeUpper();
+        sDocuments.MakeUpper();
+        if (m_hDesktop && SplitPathPrefix(sSearch, sDesktop, sRest))
+        {
+            OpenItem(m_hDesktop);
+            hItem = m_hDesktop;
+            sSearch = sRest;
+            bDriveMode = FALSE;
+            if (sSearch.IsEmpty())
+                Expand(m_hDesktop, TVE_COLLAPSE);
+        }
+        else if (m_hProfileRoot && SplitPathPrefix(sSearch, sProfile, sRest))
+        {
+            OpenItem(m_hProfileRoot);
+            hItem = m_hProfileRoot;
+            sSearch = sRest;
+            bDriveMode = FALSE;
+        }
+        else if (m_hMyDocumentsRoot && SplitPathPrefix(sSearch, sDocuments, sRest))
+        {
+            OpenItem(m_hMyDocumentsRoot);
+            hItem = m_hMyDocumentsRoot;
+            sSearch = sRest;
+            bDriveMode = FALSE;
+        }
+        else if (m_hMyComputerRoot)
+        {
+            OpenItem(m_hMyComputerRoot);
+            hItem = m_hMyComputerRoot;
+        }
+    }
+
+    const BOOL bSelectOnTheWay = !IsDrive(sPath);
+    int nFound;
+    while ((nFound = sSearch.Find(L'\\')) != -1)
+    {
+        CString sComponent = bDriveMode ? sSearch.Left(nFound + 1) : sSearch.Left(nFound);
+        bDriveMode = FALSE;
+        hItem = FindChildByName(hItem == TVI_ROOT ? nullptr : hItem, sComponent);
+        if (!hItem)
+        {
+            ::SendMessageW(m_hWnd, WM_SETREDRAW, TRUE, 0);
+            return nullptr;
+        }
+        if (bSelectOnTheWay)
+        {
+            Select(hItem, TVGN_CARET);
+            // The selection handler drops a folder that vanished; then there is no way on.
+            if (GetSelectedItem() != hItem)
+            {
+                ::SendMessageW(m_hWnd, WM_SETREDRAW, TRUE, 0);
+                return nullptr;
+            }
+            OpenItem(hItem);
+        }
+        sSearch = sSearch.Mid(nFound + 1);
+    }
+    if (!sSearch.IsEmpty())
+    {
+        HTREEITEM hLast = FindChildByName(hItem == TVI_ROOT ? nullptr : hItem, sSearch);
+        if (hLast)
+            hItem = hLast;
+        else
+            bExpanded = FALSE;
+    }
+
+    if (!hItem || hItem == TVI_ROOT)
+    {
+        ::SendMessageW(m_hWnd, WM_SETREDRAW, TRUE, 0);
+        return nullptr;
+    }
+    Select(hItem, TVGN_CARET);
+    if (GetSelectedItem() != hItem)
+        hItem = nullptr;
+    if (hItem && bExpanded)
+    {
+        if (HasChildrenFlag(hItem) && !GetChildItem(hItem))
+            PopulateItem(hItem);
+        Expand(hItem, TVE_EXPAND);
+    }
+    ::SendMessageW(m_hWnd, WM_SETREDRAW, TRUE, 0);
+    return hItem;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Path and item tests
+
+BOOL CFileTreeCtrl::IsFile(const CString& sPath)
+{
+    DWORD dwAttributes = QueryAttributes(sPath);
+    return dwAttributes != INVALID_FILE_ATTRIBUTES && !(dwAttributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+BOOL CFileTreeCtrl::IsFolder(const CString& sPath)
+{
+    DWORD dwAttributes = QueryAttributes(sPath);
+    return dwAttributes != INVALID_FILE_ATTRIBUTES && (dwAttributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+BOOL CFileTreeCtrl::IsDrive(const CString& sPath)
+{
+    return sPath.GetLength() == 3 && sPath[1] == L':' && sPath[2] == L'\\';
+}
+
+BOOL CFileTreeCtrl::IsFileItem(HTREEITEM hItem)
+{
+    CFileTreeCtrlItemInfo* pItem = GetItemInfo(hItem);
+    return pItem && pItem->NodeType == CFileTreeCtrlItemInfo::File;
+}
+
+BOOL CFileTreeCtrl::IsFolderItem(HTREEITEM hItem)
+{
+    CFileTreeCtrlItemInfo* pItem = GetItemInfo(hItem);
+    return pItem && pItem->NodeType == CFileTreeCtrlItemInfo::Folder;
+}
+
+BOOL CFileTreeCtrl::IsDriveItem(HTREEITEM hItem)
+{
+    CFileTreeCtrlItemInfo* pItem = GetItemInfo(hItem);
+    return pItem && pItem->NodeType == CFileTreeCtrlItemInfo::Drive;
+}
+
+BOOL CFileTreeCtrl::IsCompressed(const CString& sPath)
+{
+    if (IsDrive(sPath))
+        return FALSE;
+    DWORD dwAttributes = QueryAttributes(sPath);
+    return dwAttributes != INVALID_FILE_ATTRIBUTES && (dwAttributes & FILE_ATTRIBUTE_COMPRESSED);
+}
+
+BOOL CFileTreeCtrl::IsCompressed(HTREEITEM hItem)
+{
+    return IsCompressed(ItemToPath(hItem));
+}
+
+BOOL CFileTreeCtrl::IsEncrypted(const CString& sPath)
+{
+    if (IsDrive(sPath))
+        return FALSE;
+    DWORD dwAttributes = QueryAttributes(sPath);
+    return dwAttributes != INVALID_FILE_ATTRIBUTES && (dwAttributes & FILE_ATTRIBUTE_ENCRYPTED);
+}
+
+BOOL CFileTreeCtrl::IsEncrypted(HTREEITEM hItem)
+{
+    return IsEncrypted(ItemToPath(hItem));
+}
+
+BOOL CFileTreeCtrl::IsShared(const CString& sPath)
+{
+    return g_ShareEnumerator.IsShared(sPath);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Icons
+
+int CFileTreeCtrl::GetIconIndex(LPITEMIDLIST lpPIDL)
+{
+    SHFILEINFOW sfi = {};
+    ::SHGetFileInfoW(reinterpret_cast<LPCWSTR>(lpPIDL), 0, &sfi, sizeof(sfi),
+                     SHGFI_PIDL | SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_LINKOVERLAY);
+    return sfi.iIcon;
+}
+
+int CFileTreeCtrl::GetIconIndex(const CString& sFilename)
+{
+    SHFILEINFOW sfi = {};
+    ::SHGetFileInfoW(sFilename, 0, &sfi, sizeof(sfi), SHGFI_SYSICONINDEX | SHGFI_SMALLICON);
+    return sfi.iIcon;
+}
+
+int CFileTreeCtrl::GetIconIndex(HTREEITEM hItem)
+{
+    TVITEMW item = {};
+    item.mask = TVIF_HANDLE | TVIF_IMAGE;
+    item.hItem = hItem;
+    return GetItem(&item) ? item.iImage : -1;
+}
+
+int CFileTreeCtrl::GetSelIconIndex(LPITEMIDLIST lpPIDL)
+{
+    SHFILEINFOW sfi = {};
+    ::SHGetFileInfoW(reinterpret_cast<LPCWSTR>(lpPIDL), 0, &sfi, sizeof(sfi),
+                     SHGFI_PIDL | SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_OPENICON);
+    return sfi.iIcon;
+}
+
+int CFileTreeCtrl::GetSelIconIndex(const CString& sFilename)
+{
+    SHFILEINFOW sfi = {};
+    ::SHGetFileInfoW(sFilename, 0, &sfi, sizeof(sfi), SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_OPENICON);
+    return sfi.iIcon;
+}
+
+int CFileTreeCtrl::GetSelIconIndex(HTREEITEM hItem)
+{
+    TVITEMW item = {};
+    item.mask = TVIF_HANDLE | TVIF_SELECTEDIMAGE;
+    item.hItem = hItem;
+    return GetItem(&item) ? item.iSelectedImage : -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// User operations
+
+void CFileTreeCtrl::PauseMonitoring(BOOL& bWasMonitoring, CString& sFolder)
+{
+    bWasMonitoring = m_pMonitoringThread != nullptr;
+    sFolder = m_sMonitoringPath;
+    if (bWasMonitoring)
+        StopMonitoring();
+}
+
+void CFileTreeCtrl::ResumeMonitoring(BOOL bWasMonitoring, const CString& sFolder)
+{
+    if (bWasMonitoring)
+        StartMonitoring(sFolder);
+}
+
+BOOL CFileTreeCtrl::Rename(HTREEITEM hItem)
+{
+    CFileTreeCtrlItemInfo* pItem = GetItemInfo(hItem);
+    if (!pItem || !m_bAllowRename)
+        return FALSE;
+    if (pItem->NodeType != CFileTreeCtrlItemInfo::File && pItem->NodeType != CFileTreeCtrlItemInfo::Folder)
+        return FALSE;
+    return EditLabel(hItem) != nullptr;
+}
+
+BOOL CFileTreeCtrl::ExecuteOnItem(HTREEITEM hItem, LPCWSTR pszVerb, BOOL bAllowed)
+{
+    if (!bAllowed || !hItem)
+        return FALSE;
+    CString sPath = ItemToPath(hItem);
+    SHELLEXECUTEINFOW sei = {};
+    sei.cbSize = sizeof(sei);
+    sei.fMask = SEE_MASK_INVOKEIDLIST;
+    sei.hwnd = ShellOwner();
+    sei.lpVerb = pszVerb;
+    sei.lpFile = sPath;
+    sei.nShow = SW_SHOW;
+    return ShellExecuteItem(&sei);
+}
+
+BOOL CFileTreeCtrl::ShowProperties(HTREEITEM hItem)
+{
+    return ExecuteOnItem(hItem, L"properties", m_bAllowProperties);
+}
+
+BOOL CFileTreeCtrl::Open(HTREEITEM hItem)
+{
+    return ExecuteOnItem(hItem, nullptr, m_bAllowOpen);
+}
+
+BOOL CFileTreeCtrl::Delete(HTREEITEM hItem)
+{
+    CFileTreeCtrlItemInfo* pItem = GetItemInfo(hItem);
+    if (!pItem || !m_bAllowDelete)
+        return FALSE;
+    if (pItem->NodeType != CFileTreeCtrlItemInfo::File && pItem->NodeType != CFileTreeCtrlItemInfo::Folder)
+        return FALSE;
+
+    CString sPath = pItem->FullPath;
+    int nLen = sPath.GetLength();
+    wchar_t* pszFrom = new wchar_t[nLen + 2];
+    wmemcpy(pszFrom, sPath.GetString(), nLen);
+    pszFrom[nLen] = L'\0';
+    pszFrom[nLen + 1] = L'\0';
+
+    SHFILEOPSTRUCTW op = {};
+    op.hwnd = ShellOwner();
+    op.wFunc = FO_DELETE;
+    op.pFrom = pszFrom;
+    op.fFlags = ::GetKeyState(VK_SHIFT) < 0 ? 0 : FOF_ALLOWUNDO;
+
+    BOOL bWasMonitoring;
+    CString sMonitored;
+    PauseMonitoring(bWasMonitoring, sMonitored);
+    int nResult = ShellFileOperation(&op);
+    delete[] pszFrom;
+
+    BOOL bRemoved = FALSE;
+    if (nResult == 0 && !op.fAnyOperationsAborted)
+    {
+        HTREEITEM hParent = GetParentItem(hItem);
+        HTREEITEM hNewSel = GetPrevSiblingItem(hItem);
+        if (!hNewSel)
+            hNewSel = GetNextSiblingItem(hItem);
+        if (!hNewSel)
+            hNewSel = hParent;
+        bRemoved = DeleteItem(hItem);
+        if (bRemoved && hNewSel)
+        {
+            Select(hNewSel, TVGN_CARET);
+            if (hNewSel == hParent)
+                SetChildrenFlag(hParent, 0);
+        }
+    }
+    ResumeMonitoring(bWasMonitoring, sMonitored);
+    return bRemoved;
+}
+
+CString CFileTreeCtrl::GetNewFolderName(const CString& sParent)
+{
+    CString sBase = sParent;
+    if (!sBase.IsEmpty() && sBase[sBase.GetLength() - 1] == L'\\')
+        sBase = sBase.Left(sBase.GetLength() - 1);
+    CString sCandidate = sBase + L"\\New Folder";
+    for (int n = 2; QueryAttributes(sCandidate) != INVALID_FILE_ATTRIBUTES; n++)
+        sCandidate.Format(L"%s\\New Folder (%d)", sBase.GetString(), n);
+    return sCandidate;
+}
+
+HTREEITEM CFileTreeCtrl::CreateFolder(HTREEITEM hParentItem, CString& sNewFolder)
+{
+    CFileTreeCtrlItemInfo* pParent = GetItemInfo(hParentItem);
+    if (!pParent || !m_bAllowCreateFolder || pParent->NodeType == CFileTreeCtrlItemInfo::Network)
+        return nullptr;
+    if (sNewFolder.IsEmpty())
+        sNewFolder = GetNewFolderName(pParent->FullPath);
+
+    BOOL bWasMonitoring;
+    CString sMonitored;
+    PauseMonitoring(bWasMonitoring, sMonitored);
+
+    HTREEITEM hNewItem = nullptr;
+    if (::CreateDirectoryW(sNewFolder, nullptr))
+    {
+        ::SHChangeNotify(SHCNE_MKDIR, SHCNF_PATHW, sNewFolder.GetString(), nullptr);
+        Expand(hParentItem, TVE_EXPAND);
+
+        wchar_t szFname[_MAX_FNAME] = {}, szExt[_MAX_EXT] = {}, szName[_MAX_PATH] = {};
+        _wsplitpath_s(sNewFolder, nullptr, 0, nullptr, 0, szFname, _MAX_FNAME, szExt, _MAX_EXT);
+        _wmakepath_s(szName, _MAX_PATH, nullptr, nullptr, szFname, szExt);
+        CString sName = szName;
+
+        // Expanding may have read the folder from disk already, new folder included.
+        hNewItem = FindChildByName(hParentItem, sName);
+        if (!hNewItem)
+        {
+            BOOL bHadChildren = GetChildItem(hParentItem) != nullptr;
+            auto* pItem = new CFileTreeCtrlItemInfo;
+            pItem->FullPath = sNewFolder;
+            pItem->ItemName = sName;
+            pItem->NodeType = CFileTreeCtrlItemInfo::Folder;
+            hNewItem = InsertFileItem(hParentItem, pItem, FALSE, GetIconIndex(sNewFolder),
+                                      GetSelIconIndex(sNewFolder), TRUE);
+            if (hNewItem && !bHadChildren)
+                SetChildrenFlag(hParentItem, 1);
+        }
+        if (hNewItem)
+        {
+            Select(hNewItem, TVGN_CARET);
+            Rename(hNewItem);
+        }
+    }
+    ResumeMonitoring(bWasMonitoring, sMonitored);
+    return hNewItem;
+}
+
+BOOL CFileTreeCtrl::RenameSelected()
+{
+    return Rename(GetSelectedItem());
+}
+
+BOOL CFileTreeCtrl::ShowPropertiesSelected()
+{
+    return ShowProperties(GetSelectedItem());
+}
+
+BOOL CFileTreeCtrl::OpenSelected()
+{
+    return Open(GetSelectedItem());
+}
+
+BOOL CFileTreeCtrl::DeleteSelected()
+{
+    return Delete(GetSelectedItem());
+}
+
+// ---------------------------------------------------------------------------------------------
+// History
+
+BOOL CFileTreeCtrl::UpOneLevel()
+{
+    HTREEITEM hItem = GetSelectedItem();
+    if (!hItem)
+        return FALSE;
+    HTREEITEM hParent = GetParentItem(hItem);
+    if (!hParent)
+        return FALSE;
+    return Select(hParent, TVGN_CARET);
+}
+
+void CFileTreeCtrl::AddToHistory(HTREEITEM hItem)
+{
+    while (m_PrevItems.GetSize() > 0 && m_PrevItems.GetSize() >= m_nMaxHistory)
+        m_PrevItems.RemoveAt(0);
+    if (m_nMaxHistory > 0)
+        m_PrevItems.Add(hItem);
+}
+
+HTREEITEM CFileTreeCtrl::PopValidHistory(CArray<HTREEITEM, HTREEITEM>& list)
+{
+    // Entries of removed items are dropped when the items go; what is left is alive.
+    if (list.GetSize() == 0)
+        return nullptr;
+    HTREEITEM hItem = list[list.GetSize() - 1];
+    list.RemoveAt(list.GetSize() - 1);
+    return hItem;
+}
+
+BOOL CFileTreeCtrl::Back()
+{
+    if (m_PrevItems.GetSize() == 0)
+        return FALSE;
+    HTREEITEM hCurrent = GetSelectedItem();
+    HTREEITEM hTarget = PopValidHistory(m_PrevItems);
+    m_bUpdatingHistorySelection = TRUE;
+    Select(hTarget, TVGN_CARET);
+    EnsureVisible(hTarget);
+    m_bUpdatingHistorySelection = FALSE;
+    if (hCurrent)
+        m_NextItems.Add(hCurrent);
+    return TRUE;
+}
+
+BOOL CFileTreeCtrl::CanBack() const
+{
+    return m_PrevItems.GetSize() != 0;
+}
+
+BOOL CFileTreeCtrl::Forward()
+{
+    if (m_NextItems.GetSize() == 0)
+        return FALSE;
+    HTREEITEM hCurrent = GetSelectedItem();
+    HTREEITEM hTarget = PopValidHistory(m_NextItems);
+    m_bUpdatingHistorySelection = TRUE;
+    Select(hTarget, TVGN_CARET);
+    EnsureVisible(hTarget);
+    m_bUpdatingHistorySelection = FALSE;
+    if (hCurrent)
+        m_PrevItems.Add(hCurrent);
+    return TRUE;
+}
+
+BOOL CFileTreeCtrl::CanForward() const
+{
+    return m_NextItems.GetSize() != 0;
+}
+
+int CFileTreeCtrl::GetMaxHistory() const
+{
+    return m_nMaxHistory;
+}
+
+void CFileTreeCtrl::SetMaxHistory(int nMaxHistory)
+{
+    m_nMaxHistory = nMaxHistory < 0 ? 0 : nMaxHistory;
+    while (m_PrevItems.GetSize() > m_nMaxHistory)
+        m_PrevItems.RemoveAt(m_PrevItems.GetSize() - 1);
+    while (m_NextItems.GetSize() > m_nMaxHistory)
+        m_NextItems.RemoveAt(m_NextItems.GetSize() - 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Change watcher
+
+BOOL CFileTreeCtrl::CanMonitor(const CString& sPath)
+{
+    if (sPath.IsEmpty() || IsFile(sPath) || !IsFolder(sPath))
+        return FALSE;
+    CString sRoot = IsDrive(sPath) ? sPath : sPath.Left(3);
+    UINT nType = QueryDriveType(sRoot);
+    return nType != DRIVE_REMOVABLE && nType != DRIVE_CDROM;
+}
+
+UINT CFileTreeCtrl::MonitoringThreadEntry(LPVOID pParam)
+{
+    return static_cast<CFileTreeCtrl*>(pParam)->MonitoringThread();
+}
+
+void CFileTreeCtrl::StartMonitoring(const CString& sPath)
+{
+    StopMonitoring();
+    m_sMonitoringPath = sPath;
+    if (!m_sMonitoringPath.IsEmpty() && m_sMonitoringPath[m_sMonitoringPath.GetLength() - 1] != L'\\')
+        m_sMonitoringPath += L'\\';
+    // A stop signal left over from a watcher that had already ended must not end the new one.
+    m_MonitoringTerminateEvent.ResetEvent();
+    CWinThread* pThread = AfxBeginThread(MonitoringThreadEntry, this, THREAD_PRIORITY_IDLE, 0,
+                                         CREATE_SUSPENDED, nullptr);
+    if (!pThread)
+        return;
+    pThread->m_bAutoDelete = FALSE;
+    m_pMonitoringThread = pThread;
+    pThread->ResumeThread();
+}
+
+UINT CFileTreeCtrl::MonitoringThread()
+{
+    DWORD dwFilter = m_bShowFiles ? (FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME)
+                                  : FILE_NOTIFY_CHANGE_DIR_NAME;
+    HANDLE hChange = ::FindFirstChangeNotificationW(m_sMonitoringPath, FALSE, dwFilter);
+    if (hChange == INVALID_HANDLE_VALUE)
+        return 0;
+    HANDLE handles[2] = {hChange, m_MonitoringTerminateEvent.m_hObject};
+    for (;;)
+    {
+        DWORD dwWait = ::WaitForMultipleObjects(2, handles, FALSE, INFINITE);
+        if (dwWait != WAIT_OBJECT_0)
+            break;
+        BOOL bGoOn = m_bAutoRefresh;
+        if (bGoOn)
+            ::PostMessageW(m_hWnd, WM_FILETREECTRLUPDATECHANGE, 0, 0);
+        ::FindNextChangeNotification(hChange);
+        if (!bGoOn)
+            break;
+    }
+    ::FindCloseChangeNotification(hChange);
+    return 0;
+}
+
+void CFileTreeCtrl::StopMonitoring()
+{
+    if (!m_pMonitoringThread)
+        return;
+    m_MonitoringTerminateEvent.SetEvent();
+    ::WaitForSingleObject(m_pMonitoringThread->m_hThread, INFINITE);
+    delete m_pMonitoringThread;
+    m_pMonitoringThread = nullptr;
+}
+
+LRESULT CFileTreeCtrl::OnUpdateChange(WPARAM /*wParam*/, LPARAM /*lParam*/)
+{
+    if (m_bAutoRefresh)
+        Refresh();
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Network
+
+BOOL CFileTreeCtrl::DisplayNetwork(HTREEITEM hParent)
+{
+    CFileTreeCtrlItemInfo* pParentInfo = GetItemInfo(hParent);
+    LPNETRESOURCEW pResource = pParentInfo ? pParentInfo->NetResource : nullptr;
+    HANDLE hEnum = nullptr;
+    if (NetOpenEnum(pResource ? RESOURCE_GLOBALNET : RESOURCE_CONTEXT, m_dwNetworkItemTypes, 0,
+                    pResource, &hEnum) != NO_ERROR)
+        return FALSE;
+
+    BOOL bGotChildren = FALSE;
+    DWORD dwBufferSize = 0x4000;
+    BYTE* pBuffer = nullptr;
+    // Read batch after batch until the enumeration says there is no more.
+    for (;;)
+    {
+        delete[] pBuffer;
+        pBuffer = new BYTE[dwBufferSize];
+        DWORD dwCount = 0xFFFFFFFF;
+        DWORD dwSize = dwBufferSize;
+        DWORD dwResult = NetEnumResource(hEnum, &dwCount, pBuffer, &dwSize);
+        if (dwResult == ERROR_MORE_DATA)
+        {
+            DWORD dwNext = (dwSize > dwBufferSize ? dwSize : dwBufferSize) * 2;
+            if (dwNext > 0x4000000 || dwNext <= dwBufferSize)
+                break;
+            dwBufferSize = dwNext;
+            continue;
+        }
+        if (dwResult != NO_ERROR)
+            break;
+
+        const NETRESOURCEW* pEntries = reinterpret_cast<const NETRESOURCEW*>(pBuffer);
+        for (DWORD i = 0; i < dwCount; i++)
+        {
+            const NETRESOURCEW& entry = pEntries[i];
+            CString sName = entry.lpRemoteName ? entry.lpRemoteName : L"";
+            if (sName.IsEmpty())
+                sName = entry.lpComment ? entry.lpComment : L"";
+            CString sPath;
+            if (sName.GetLength() >= 2 && sName[0] == L'\\' && sName[1] == L'\\')
+            {
+                sPath = sName;
+                sName = sName.Mid(2);
+            }
+            auto* pItem = new CFileTreeCtrlItemInfo;
+            pItem->NetResource = CFileTreeCtrlItemInfo::CopyNetResource(&entry);
+            pItem->FullPath = sPath;
+            pItem->ItemName = sName;
+            pItem->NodeType = CFileTreeCtrlItemInfo::Network;
+
+            // A share is named by its own name, the part after the server's.
+            if (entry.dwDisplayType == RESOURCEDISPLAYTYPE_SHARE)
+            {
+                int nSlash = pItem->ItemName.ReverseFind(L'\\');
+                if (nSlash != -1)
+                    pItem->ItemName = pItem->ItemName.Mid(nSlash + 1);
+            }
+            if (!IsNetworkItemVisible(pItem))
+            {
+                delete pItem;
+                bGotChildren = TRUE;
+                continue;
+            }
+            if (entry.dwDisplayType == RESOURCEDISPLAYTYPE_SHARE)
+            {
+                InsertFileItem(hParent, pItem, FALSE, GetIconIndex(sPath), GetSelIconIndex(sPath), TRUE);
+            }
+            else if (entry.dwDisplayType == RESOURCEDISPLAYTYPE_SERVER)
+            {
+                if (m_nComputerIcon != -1 && m_nSelectedComputerIcon != -1)
+                {
+                    InsertFileItem(hParent, pItem, FALSE, m_nComputerIcon, m_nSelectedComputerIcon, FALSE);
+                }
+                else
+                {
+                    CString sServer = CString(L"\\\\") + sName;
+                    InsertFileItem(hParent, pItem, FALSE, GetIconIndex(sServer), GetSelIconIndex(sServer), FALSE);
+                }
+            }
+            else
+            {
+                int nIcon = 0xFFFF, nSelIcon = 0xFFFF;
+                LPITEMIDLIST pidl = nullptr;
+                if (SUCCEEDED(::SHGetSpecialFolderLocation(nullptr, CSIDL_NETWORK, &pidl)) && pidl)
+                {
+                    nIcon = GetIconIndex(pidl);
+                    nSelIcon = GetSelIconIndex(pidl);
+                    if (m_pMalloc)
+                        m_pMalloc->Free(pidl);
+                    else
+                        ::CoTaskMemFree(pidl);
+                }
+                InsertFileItem(hParent, pItem, FALSE, nIcon, nSelIcon, FALSE);
+            }
+            bGotChildren = TRUE;
+        }
+    }
+    NetCloseEnum(hEnum);
+    delete[] pBuffer;
+    return bGotChildren;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Notifications and messages
+
+BOOL CFileTreeCtrl::OnItemExpanding(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    auto* pNMTreeView = reinterpret_cast<NM_TREEVIEWW*>(pNMHDR);
+    HTREEITEM hItem = pNMTreeView->itemNew.hItem;
+    UINT nAction = pNMTreeView->action & 0x0003;  // the action without its modifier bits
+    if (nAction == TVE_EXPAND)
+    {
+        if (HasChildrenFlag(hItem) && !GetChildItem(hItem))
+            PopulateItem(hItem);
+    }
+    else if (nAction == TVE_COLLAPSE)
+    {
+        CWaitCursor wait;
+        BOOL bHadChildren = HasChildrenFlag(hItem);
+        Expand(hItem, TVE_COLLAPSE | TVE_COLLAPSERESET);
+        CFileTreeCtrlItemInfo* pItem = GetItemInfo(hItem);
+        BOOL bNetworkNonShare = pItem && pItem->NodeType == CFileTreeCtrlItemInfo::Network &&
+                                (!pItem->NetResource ||
+                                 pItem->NetResource->dwDisplayType != RESOURCEDISPLAYTYPE_SHARE);
+        if (!bNetworkNonShare)
+            SetChildrenFlag(hItem, bHadChildren);
+    }
+    *pResult = 0;
+    return FALSE;
+}
+
+BOOL CFileTreeCtrl::OnDeleteItem(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    auto* pNMTreeView = reinterpret_cast<NM_TREEVIEWW*>(pNMHDR);
+    HTREEITEM hItem = pNMTreeView->itemOld.hItem;
+    if (hItem && hItem != TVI_ROOT)
+    {
+        delete reinterpret_cast<CFileTreeCtrlItemInfo*>(pNMTreeView->itemOld.lParam);
+        if (GetSelectedItem() == hItem)
+            m_hDeletedSelection = hItem;
+        ForgetItem(hItem);
+    }
+    *pResult = 0;
+    return FALSE;
+}
+
+BOOL CFileTreeCtrl::OnSelChanged(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    auto* pNMTreeView = reinterpret_cast<NM_TREEVIEWW*>(pNMHDR);
+    *pResult = 0;
+    HTREEITEM hOld = pNMTreeView->itemOld.hItem;
+    HTREEITEM hNew = pNMTreeView->itemNew.hItem;
+    BOOL bOldIsDead = hOld && hOld == m_hDeletedSelection;
+    m_hDeletedSelection = nullptr;
+    if (!hNew)
+        return FALSE;
+
+    CFileTreeCtrlItemInfo* pItem = GetItemInfo(hNew);
+    CString sPath = pItem ? pItem->FullPath : CString();
+    if (!IsSpecialItem(hNew) && !(pItem && pItem->NetResource) && !IsDrive(sPath) &&
+        QueryAttributes(sPath) == INVALID_FILE_ATTRIBUTES)
+    {
+        // The folder has vanished: drop it. The parent hears of the selection the tree makes
+        // instead, not of the dead item.
+        HTREEITEM hParent = GetParentItem(hNew);
+        DeleteItem(hNew);
+        ClearChildrenFlagIfEmpty(hParent);
+        return TRUE;
+    }
+
+    if (hOld && !bOldIsDead && !m_bUpdatingHistorySelection)
+        AddToHistory(hOld);
+
+    if (IsDrive(sPath))
+    {
+        int nDrive = DriveIndex(sPath);
+        if (nDrive >= 0)
+            GetVolumeSerial(sPath, &m_dwMediaID[nDrive]);
+    }
+
+    if (!m_bAutoRefresh)
+        StopMonitoring();
+    else if (CanMonitor(sPath))
+        StartMonitoring(sPath);
+    else
+        StopMonitoring();
+
+    OnSelectionChanged(pNMTreeView, sPath);
+    return FALSE;
+}
+
+void CFileTreeCtrl::OnSelectionChanged(NM_TREEVIEWW* /*pNMTreeView*/, const CString& /*sPath*/)
+{
+}
+
+BOOL CFileTreeCtrl::OnBeginLabelEdit(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    auto* pDispInfo = reinterpret_cast<NMTVDISPINFOW*>(pNMHDR);
+    *pResult = 1;
+    HTREEITEM hItem = pDispInfo->item.hItem;
+    CFileTreeCtrlItemInfo* pItem = GetItemInfo(hItem);
+    if (hItem && m_bAllowRename && pItem &&
+        (pItem->NodeType == CFileTreeCtrlItemInfo::File || pItem->NodeType == CFileTreeCtrlItemInfo::Folder))
+        *pResult = 0;
+    return TRUE;
+}
+
+BOOL CFileTreeCtrl::OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    auto* pDispInfo = reinterpret_cast<NMTVDISPINFOW*>(pNMHDR);
+    *pResult = 0;
+    if (!pDispInfo->item.pszText)
+        return FALSE;
+    HTREEITEM hItem = pDispInfo->item.hItem;
+    CFileTreeCtrlItemInfo* pItem = GetItemInfo(hItem);
+    if (!pItem)
+        return FALSE;
+
+    // A name that is empty, a dot name or one with separators or wildcards would not be a
+    // rename inside the folder ("..\x" would move it out): keep the old label.
+    CString sText = pDispInfo->item.pszText;
+    if (!IsValidItemName(sText))
+        return FALSE;
+
+    CString sOldPath = pItem->FullPath;
+    // The new path stays in the item's own folder.
+    int nSlash = sOldPath.ReverseFind(L'\\');
+    if (nSlash == -1)
+        return FALSE;
+    CString sNewName = sText;
+    if (pItem->ExtensionHidden)
+    {
+        wchar_t szExt[_MAX_EXT] = {};
+        _wsplitpath_s(sOldPath, nullptr, 0, nullptr, 0, nullptr, 0, szExt, _MAX_EXT);
+        sNewName += szExt;
+    }
+    CString sNewPath = sOldPath.Left(nSlash + 1) + sNewName;
+
+    int nOld = sOldPath.GetLength(), nNew = sNewPath.GetLength();
+    wchar_t* pszFrom = new wchar_t[nOld + 2];
+    wmemcpy(pszFrom, sOldPath.GetString(), nOld);
+    pszFrom[nOld] = pszFrom[nOld + 1] = L'\0';
+    wchar_t* pszTo = new wchar_t[nNew + 2];
+    wmemcpy(pszTo, sNewPath.GetString(), nNew);
+    pszTo[nNew] = pszTo[nNew + 1] = L'\0';
+
+    SHFILEOPSTRUCTW op = {};
+    op.hwnd = ShellOwner();
+    op.wFunc = FO_RENAME;
+    op.fFlags = FOF_ALLOWUNDO;
+    op.pFrom = pszFrom;
+    op.pTo = pszTo;
+
+    BOOL bWasMonitoring;
+    CString sMonitored;
+    PauseMonitoring(bWasMonitoring, sMonitored);
+    int nResult = ShellFileOperation(&op);
+    delete[] pszFrom;
+    delete[] pszTo;
+
+    if (nResult == 0 && !op.fAnyOperationsAborted)
+    {
+        SetItemText(hItem, sText);
+        pItem->FullPath = sNewPath;
+        pItem->ItemName = sNewName;
+        if (!pItem->ExtensionHidden)
+            SetItemImage(hItem, GetIconIndex(sNewPath), GetSelIconIndex(sNewPath));
+        // Children read before the rename carry the old paths: read them again when needed.
+        if (GetChildItem(hItem))
+        {
+            BOOL bExpanded = IsItemExpanded(hItem);
+            Expand(hItem, TVE_COLLAPSE | TVE_COLLAPSERESET);
+            SetChildrenFlag(hItem, HasChildren(sNewPath));
+            if (bExpanded)
+                Expand(hItem, TVE_EXPAND);
+        }
+    }
+    ResumeMonitoring(bWasMonitoring, sMonitored);
+    return FALSE;
+}
+
+BOOL CFileTreeCtrl::OnDblClick(NMHDR* /*pNMHDR*/, LRESULT* pResult)
+{
+    DWORD dwPos = ::GetMessagePos();
+    POINT pt = {GET_X_LPARAM(dwPos), GET_Y_LPARAM(dwPos)};
+    ::ScreenToClient(m_hWnd, &pt);
+    HTREEITEM hSelected = GetSelectedItem();
+    if (hSelected && hSelected == HitTest(CPoint(pt)) && !HasChildrenFlag(hSelected))
+        Open(hSelected);
+    *pResult = 0;
+    return FALSE;
+}
+
+BOOL CFileTreeCtrl::OnRClick(NMHDR* /*pNMHDR*/, LRESULT* pResult)
+{
+    DWORD dwPos = ::GetMessagePos();
+    POINT pt = {GET_X_LPARAM(dwPos), GET_Y_LPARAM(dwPos)};
+    ::ScreenToClient(m_hWnd, &pt);
+    Select(HitTest(CPoint(pt)), TVGN_CARET);
+    *pResult = 0;
+    return FALSE;
+}
+
+BOOL CFileTreeCtrl::OnCustomDraw(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    auto* pCustomDraw = reinterpret_cast<NMTVCUSTOMDRAW*>(pNMHDR);
+    *pResult = 0;
+    switch (pCustomDraw->nmcd.dwDrawStage)
+    {
+    case CDDS_PREPAINT:
+        *pResult = CDRF_NOTIFYITEMDRAW;
+        break;
+    case CDDS_ITEMPREPAINT:
+    {
+        *pResult = CDRF_DODEFAULT;
+        HTREEITEM hItem = reinterpret_cast<HTREEITEM>(pCustomDraw->nmcd.dwItemSpec);
+        if (::IsWindowVisible(m_hWnd) && !(pCustomDraw->nmcd.uItemState & CDIS_SELECTED))
+        {
+            if (m_bShowCompressedColour && IsCompressed(hItem))
+                pCustomDraw->clrText = m_crCompressed;
+            else if (m_bShowEncryptedColour && IsEncrypted(hItem))
+                pCustomDraw->clrText = m_crEncrypted;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return TRUE;
+}
+
+void CFileTreeCtrl::OnContextMenu(CWnd* /*pWnd*/, CPoint /*point*/)
+{
+    Default();
+}
+
+void CFileTreeCtrl::OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu)
+{
+    CTreeCtrl::OnInitMenuPopup(pPopupMenu, nIndex, bSysMenu);
+    if (bSysMenu || !pPopupMenu)
+        return;
+
+    // Let the tree's command handlers enable and check the items of the popup.
+    CCmdUI state;
+    state.m_pMenu = pPopupMenu;
+    state.m_nIndexMax = pPopupMenu->GetMenuItemCount();
+    for (state.m_nIndex = 0; state.m_nIndex < state.m_nIndexMax; state.m_nIndex++)
+    {
+        state.m_nID = pPopupMenu->GetMenuItemID(state.m_nIndex);
+        if (state.m_nID == 0)
+            continue;
+        if (state.m_nID == static_cast<UINT>(-1))
+        {
+            state.m_pSubMenu = pPopupMenu->GetSubMenu(state.m_nIndex);
+            if (!state.m_pSubMenu)
+                continue;
+            state.m_nID = state.m_pSubMenu->GetMenuItemID(0);
+            if (state.m_nID == 0 || state.m_nID == static_cast<UINT>(-1))
+                continue;
+            state.DoUpdate(this, FALSE);
+        }
+        else
+        {
+            state.m_pSubMenu = nullptr;
+            state.DoUpdate(this, state.m_nID < 0xF000);
+        }
+        UINT nCount = pPopupMenu->GetMenuItemCount();
+        if (nCount < state.m_nIndexMax)
+        {
+            state.m_nIndex -= (state.m_nIndexMax - nCount);
+            while (state.m_nIndex < nCount && pPopupMenu->GetMenuItemID(state.m_nIndex) == state.m_nID)
+                state.m_nIndex++;
+        }
+        state.m_nIndexMax = nCount;
+    }
+}
+
+void CFileTreeCtrl::OnDestroy()
+{
+    StopMonitoring();
+    DeleteAllItems();
+    ResetSpecialItems();
+    CTreeCtrl::OnDestroy();
+}
+
+BOOL CFileTreeCtrl::PreTranslateMessage(MSG* pMsg)
+{
+    if (::SendMessageW(m_hWnd, TVM_GETEDITCONTROL, 0, 0))
+    {
+        // Enter and Esc must reach the label's edit box, not the dialog.
+        ::TranslateMessage(pMsg);
+        ::DispatchMessageW(pMsg);
+        return TRUE;
+    }
+    const UINT message = pMsg->message;
+    const WPARAM key = pMsg->wParam;
+    if ((message == WM_KEYDOWN || message == WM_SYSKEYDOWN) && key == VK_F10 && ::GetKeyState(VK_SHIFT) < 0)
+        return TRUE;
+    if (message == WM_CONTEXTMENU)
+        return TRUE;
+    if (message == WM_SYSKEYDOWN && key == VK_RETURN)
+    {
+        ShowPropertiesSelected();
+        return TRUE;
+    }
+    if (message == WM_KEYDOWN)
+    {
+        switch (key)
+        {
+        case VK_RETURN: OpenSelected(); return TRUE;
+        case VK_DELETE: DeleteSelected(); return TRUE;
+        case VK_F2: RenameSelected(); return TRUE;
+        case VK_F5: Refresh(); return TRUE;
+        case VK_BACK: UpOneLevel(); return TRUE;
+        default: break;
+        }
+    }
+    if (message == WM_SYSKEYDOWN && key == VK_LEFT)
+    {
+        Back();
+        return TRUE;
+    }
+    if (message == WM_SYSKEYDOWN && key == VK_RIGHT)
+    {
+        Forward();
+        return TRUE;
+    }
+    return CTreeCtrl::PreTranslateMessage(pMsg);
+}

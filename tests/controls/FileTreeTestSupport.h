@@ -1,0 +1,292 @@
+// Shared pieces of the folder-tree tests: a fixture folder on drive C:, a tree
+// subclass that can stand in for drives, attributes, the network and the shell, a host window
+// that reflects the tree's notifications, and a helper that answers the shell's boxes.
+#pragma once
+#include <gtest/gtest.h>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+#include "FileTreeCtrl.h"
+
+namespace filetree_test {
+
+// Pumps the thread's messages for a while (or until the condition holds).
+inline bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs)
+{
+    DWORD start = ::GetTickCount();
+    for (;;)
+    {
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+        if (done && done())
+            return true;
+        if (::GetTickCount() - start >= timeoutMs)
+            return done ? done() : true;
+        ::Sleep(10);
+    }
+}
+
+// A folder of its own under the temporary folder, removed with everything in it.
+class FixtureFolder
+{
+public:
+    FixtureFolder()
+    {
+        // Directly under C:\, so that no hidden folder lies on the way to it.
+        static int counter = 0;
+        m_path.Format(L"C:\\FileTree%lu_%d", ::GetCurrentProcessId(), ++counter);
+        ::CreateDirectoryW(m_path, nullptr);
+    }
+    ~FixtureFolder() { RemoveTree(m_path); }
+
+    const CString& Path() const { return m_path; }
+    CString operator()(const wchar_t* relative) const { return m_path + L"\\" + relative; }
+
+    CString Folder(const wchar_t* relative, DWORD attributes = 0) const
+    {
+        CString p = (*this)(relative);
+        ::CreateDirectoryW(p, nullptr);
+        if (attributes)
+            ::SetFileAttributesW(p, attributes);
+        return p;
+    }
+    CString File(const wchar_t* relative, DWORD attributes = 0) const
+    {
+        CString p = (*this)(relative);
+        HANDLE h = ::CreateFileW(p, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h != INVALID_HANDLE_VALUE)
+        {
+            DWORD written = 0;
+            ::WriteFile(h, "x", 1, &written, nullptr);
+            ::CloseHandle(h);
+        }
+        if (attributes)
+            ::SetFileAttributesW(p, attributes);
+        return p;
+    }
+
+    static void RemoveTree(const CString& path)
+    {
+        WIN32_FIND_DATAW data;
+        HANDLE h = ::FindFirstFileW(path + L"\\*", &data);
+        if (h != INVALID_HANDLE_VALUE)
+        {
+            do
+            {
+                CString name = data.cFileName;
+                if (name == L"." || name == L"..")
+                    continue;
+                CString child = path + L"\\" + name;
+                ::SetFileAttributesW(child, FILE_ATTRIBUTE_NORMAL);
+                if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                    RemoveTree(child);
+                else
+                    ::DeleteFileW(child);
+            } while (::FindNextFileW(h, &data));
+            ::FindClose(h);
+        }
+        ::SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
+        ::RemoveDirectoryW(path);
+    }
+
+private:
+    CString m_path;
+};
+
+inline bool Exists(const CString& path)
+{
+    return ::GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
+}
+
+// One synthetic network answer: the entries of one batch.
+struct NetEntry
+{
+    DWORD displayType;
+    const wchar_t* remoteName;
+    const wchar_t* comment;
+};
+
+class TestTree : public CFileTreeCtrl
+{
+public:
+    // Drive letters whose type is given here; others ask the system.
+    std::map<wchar_t, UINT> driveTypes;
+    // Drive letters whose volume serial is given here (0xFFFFFFFF: no medium).
+    std::map<wchar_t, DWORD> volumeSerials;
+    // Extra attribute bits for given paths (upper case).
+    std::map<std::wstring, DWORD> extraAttributes;
+    DWORD logicalDrivesMask = 0;  // 0: the system's drives
+
+    // Network: batches handed out one per call, per enumeration opened on a resource name.
+    std::map<std::wstring, std::vector<std::vector<NetEntry>>> networkBatches;
+    DWORD smallestBuffer = 0;  // a buffer smaller than this gets ERROR_MORE_DATA
+    int moreDataAnswers = 0;
+    std::vector<DWORD> openScopes;
+
+    std::vector<CString> shellVerbs;  // "open" for the default verb
+    int refreshCount = 0;
+
+    UINT QueryDriveType(const CString& root) override
+    {
+        auto it = driveTypes.find(static_cast<wchar_t>(towupper(root.IsEmpty() ? 0 : root[0])));
+        return it != driveTypes.end() ? it->second : CFileTreeCtrl::QueryDriveType(root);
+    }
+    DWORD QueryAttributes(const CString& path) override
+    {
+        DWORD attributes = CFileTreeCtrl::QueryAttributes(path);
+        CString upper = path;
+        upper.MakeUpper();
+        auto it = extraAttributes.find(upper.GetString());
+        if (it != extraAttributes.end() && attributes != INVALID_FILE_ATTRIBUTES)
+            attributes |= it->second;
+        return attributes;
+    }
+    DWORD QueryLogicalDrives() override
+    {
+        return logicalDrivesMask ? logicalDrivesMask : CFileTreeCtrl::QueryLogicalDrives();
+    }
+    BOOL GetVolumeSerial(const CString& drive, DWORD* serial) override
+    {
+        auto it = volumeSerials.find(static_cast<wchar_t>(towupper(drive.IsEmpty() ? 0 : drive[0])));
+        if (it == volumeSerials.end())
+            return CFileTreeCtrl::GetVolumeSerial(drive, serial);
+        if (it->second == 0xFFFFFFFF)
+            return FALSE;
+        *serial = it->second;
+        return TRUE;
+    }
+
+    struct Enumeration
+    {
+        std::vector<std::vector<NetEntry>> batches;
+        size_t next = 0;
+    };
+    DWORD NetOpenEnum(DWORD scope, DWORD, DWORD, LPNETRESOURCEW resource, LPHANDLE handle) override
+    {
+        openScopes.push_back(scope);
+        std::wstring key = resource && resource->lpRemoteName ? resource->lpRemoteName : L"";
+        auto it = networkBatches.find(key);
+        if (it == networkBatches.end())
+            return ERROR_NO_NETWORK;
+        *handle = reinterpret_cast<HANDLE>(new Enumeration{it->second, 0});
+        return NO_ERROR;
+    }
+    DWORD NetEnumResource(HANDLE handle, LPDWORD count, LPVOID buffer, LPDWORD size) override
+    {
+        auto* e = reinterpret_cast<Enumeration*>(handle);
+        if (e->next >= e->batches.size())
+            return ERROR_NO_MORE_ITEMS;
+        if (*size < smallestBuffer)
+        {
+            moreDataAnswers++;
+            *size = smallestBuffer / 2 + 1;  // grows past it after doubling
+            return ERROR_MORE_DATA;
+        }
+        const auto& batch = e->batches[e->next++];
+        auto* out = static_cast<NETRESOURCEW*>(buffer);
+        for (size_t i = 0; i < batch.size(); i++)
+        {
+            out[i] = NETRESOURCEW{};
+            out[i].dwScope = RESOURCE_GLOBALNET;
+            out[i].dwDisplayType = batch[i].displayType;
+            out[i].lpRemoteName = const_cast<LPWSTR>(batch[i].remoteName);
+            out[i].lpComment = const_cast<LPWSTR>(batch[i].comment);
+        }
+        *count = static_cast<DWORD>(batch.size());
+        return NO_ERROR;
+    }
+    DWORD NetCloseEnum(HANDLE handle) override
+    {
+        delete reinterpret_cast<Enumeration*>(handle);
+        return NO_ERROR;
+    }
+    BOOL ShellExecuteItem(SHELLEXECUTEINFOW* info) override
+    {
+        shellVerbs.push_back(info->lpVerb ? CString(info->lpVerb) : CString(L"open"));
+        return TRUE;
+    }
+    void Refresh() override
+    {
+        refreshCount++;
+        CFileTreeCtrl::Refresh();
+    }
+
+    // Access to the custom-draw handler.
+    LRESULT CustomDraw(HTREEITEM item, DWORD stage, UINT itemState, COLORREF* text)
+    {
+        NMTVCUSTOMDRAW cd = {};
+        cd.nmcd.hdr.hwndFrom = m_hWnd;
+        cd.nmcd.hdr.code = NM_CUSTOMDRAW;
+        cd.nmcd.dwDrawStage = stage;
+        cd.nmcd.dwItemSpec = reinterpret_cast<DWORD_PTR>(item);
+        cd.nmcd.uItemState = itemState;
+        cd.clrText = *text;
+        LRESULT result = 0;
+        OnCustomDraw(&cd.nmcd.hdr, &result);
+        *text = cd.clrText;
+        return result;
+    }
+
+    // The text the user sees for an item.
+    CString Text(HTREEITEM item) const { return GetItemText(item); }
+    std::vector<CString> ChildNames(HTREEITEM parent) const
+    {
+        std::vector<CString> names;
+        for (HTREEITEM h = GetChildItem(parent); h; h = GetNextSiblingItem(h))
+            names.push_back(GetItemInfo(h)->ItemName);
+        return names;
+    }
+};
+
+// Answers every message box the shell shows in this process (Yes, else OK), on a helper thread.
+class BoxAnswerer
+{
+public:
+    BoxAnswerer()
+        : m_thread([this] {
+              while (!m_stop)
+              {
+                  ::EnumWindows(&BoxAnswerer::Visit, reinterpret_cast<LPARAM>(this));
+                  ::Sleep(50);
+              }
+          })
+    {
+    }
+    ~BoxAnswerer()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    int Answered() const { return m_answered; }
+
+private:
+    static BOOL CALLBACK Visit(HWND hwnd, LPARAM param)
+    {
+        auto* self = reinterpret_cast<BoxAnswerer*>(param);
+        DWORD pid = 0;
+        ::GetWindowThreadProcessId(hwnd, &pid);
+        wchar_t cls[64] = {};
+        ::GetClassNameW(hwnd, cls, 64);
+        if (pid == ::GetCurrentProcessId() && wcscmp(cls, L"#32770") == 0 && ::IsWindowVisible(hwnd))
+        {
+            int id = ::GetDlgItem(hwnd, IDYES) ? IDYES : IDOK;
+            ::PostMessageW(hwnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                           reinterpret_cast<LPARAM>(::GetDlgItem(hwnd, id)));
+            self->m_answered++;
+        }
+        return TRUE;
+    }
+
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_answered{0};
+    std::thread m_thread;
+};
+
+}  // namespace filetree_test
