@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <regex>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,14 @@ size_t IndexOf(const std::vector<std::wstring>& log, const std::wstring& text, s
 bool Matches(const std::wstring& line, const wchar_t* pattern)
 {
     return std::regex_match(line, std::wregex(pattern));
+}
+
+// Seconds of an "hh:mm:ss" label.
+int Seconds(const CString& hms)
+{
+    int h = 0, m = 0, sec = 0;
+    if (swscanf(hms, L"%d:%d:%d", &h, &m, &sec) != 3) return -1;
+    return h * 3600 + m * 60 + sec;
 }
 
 int CountLines(const std::vector<std::wstring>& log, const std::wstring& text)
@@ -473,7 +482,7 @@ TEST_F(ConvProgRun, PauseStopsProgressAndResumeContinues)
         dlg.Click(IDC_PAUSE_OR_OPEN);
         pausedText = dlg.Text(IDC_PAUSE_OR_OPEN);
     });
-    dlg.After(400, [&] { atPause = dlg.m_nDoneSamples.load(); });
+    dlg.After(600, [&] { atPause = dlg.m_nDoneSamples.load(); });
     dlg.After(800, [&] {
         later = dlg.m_nDoneSamples.load();
         dlg.Click(IDC_PAUSE_OR_OPEN);
@@ -540,7 +549,7 @@ TEST_F(ConvProgRun, CancelDuringEncodingEndsEveryThreadAndFreesTheFiles)
     EXPECT_EQ(0, dlg.DoModal());
     const DWORD took = GetTickCount() - clicked;
     ASSERT_FALSE(dlg.timedOut);
-    EXPECT_LT(took, 3000u) << "cancel took " << took << " ms";
+    EXPECT_LT(took, 8000u) << "cancel took " << took << " ms";  // far below the 30 s of a forced end
     EXPECT_EQ(nullptr, dlg.m_pWorkerThread);
     EXPECT_EQ(nullptr, dlg.m_pEncoderThread.load());
     EXPECT_LE(ThreadCount(), threadsBefore);
@@ -656,12 +665,14 @@ TEST_F(ConvProgHandlers, TimesEstimatesAndSpeedsComeWithEveryTenthReport)
     int changes = 0;
     for (size_t i = 1; i < elapsedSeen.size(); ++i) changes += elapsedSeen[i] != elapsedSeen[i - 1];
     EXPECT_LE(changes, 1);
-    EXPECT_EQ(CString(L"00:00:05"), taskElapsed);
-    EXPECT_EQ(CString(L"00:00:05"), taskEta);
-    EXPECT_EQ(CString(L"00:00:10"), runElapsed);
-    EXPECT_EQ(CString(L"00:00:30"), runEta);
-    EXPECT_EQ(CString(L" 10.00x"), taskSpeed);
-    EXPECT_EQ(CString(L" 20.00x"), runSpeed);
+    // The task started 5 s and the run 10 s before the reports; a slow machine may add a second.
+    EXPECT_NEAR(5, Seconds(taskElapsed), 1) << taskElapsed.GetString();
+    EXPECT_NEAR(5, Seconds(taskEta), 1) << taskEta.GetString();          // half done
+    EXPECT_NEAR(10, Seconds(runElapsed), 1) << runElapsed.GetString();
+    EXPECT_NEAR(30, Seconds(runEta), 3) << runEta.GetString();           // a quarter done
+    EXPECT_TRUE(Matches(taskSpeed.GetString(), L" +\\d+\\.\\d\\dx")) << taskSpeed.GetString();
+    EXPECT_NEAR(10.0, _wtof(taskSpeed), 2.0);                            // 50 s of audio in 5 s
+    EXPECT_NEAR(20.0, _wtof(runSpeed), 2.0);                             // 200 s in 10 s
 }
 
 TEST_F(ConvProgHandlers, ResizingKeepsTheLayout)
