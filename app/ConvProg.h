@@ -1,0 +1,78 @@
+// CConvProg: the progress dialog of a conversion run. It is the run's shared state (through its
+// CConvRunState base, which every engine thread reaches by g_pConvProg), starts the worker thread
+// that runs the tasks one after another, and shows what the worker and the engine report: the
+// progress of the current task and of the run, times, speed and a numbered, coloured log.
+#pragma once
+#include <afxwin.h>
+#include <afxcmn.h>
+
+#include "ConvRunState.h"
+#include "ConversionTask.h"
+#include "ResizeDlg.h"
+#include "resource.h"
+
+// The worker asks the dialog to start the log's sizing timer (a timer belongs to the thread that
+// owns the window).
+#define WM_CONV_START_TIMER (WM_USER + 110)
+
+class CConvProg : public CResizeDlg, public CConvRunState {
+public:
+    enum { IDD = IDD_CONV_PROG };
+
+    explicit CConvProg(CWnd* pParent = nullptr);
+    ~CConvProg() override;
+
+    // Appends one numbered, timed log row; the row's data is its severity (0 or 2).
+    void AddLogLine(CString text, short severity);
+    // Waits for every thread of the run to end (serving the messages they send meanwhile); a
+    // thread that does not end after a long wait is terminated, which is logged.
+    void StopThreads();
+    // Runs all tasks on the worker thread.
+    void ConvertAll();
+
+    // The dialog's saved placement is kept by the base's placement store (m_placement).
+    CWinThread* m_pWorkerThread;
+    CArray<CConversionTask, const CConversionTask&> m_aTasks;
+    BOOL m_bResetTaskbar;
+
+    CStatic m_stTaskEta, m_stTaskElapsed;
+    CProgressCtrl m_progOverall, m_progTask;
+    CStatic m_stRunEta, m_stRunElapsed;
+    CListCtrl m_listLog;
+
+    // How long the dialog waits for the worker on closing before it terminates it, and how long
+    // the worker gives each engine thread of a stopped task before it terminates that.
+    static DWORD s_dwWorkerWait;
+    static DWORD s_dwStoppedThreadWait;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    // Opens a finished run's output folder (tests replace it).
+    virtual void OpenFolder(const CString& folder);
+
+    afx_msg void OnDestroy();
+    afx_msg LRESULT OnProgress(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnFinished(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnLogMessage(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnStartTimer(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnPauseOrOpen();
+    afx_msg void OnCancel() override;
+    afx_msg void OnCustomDrawLog(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnClear();
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    // Waits for an engine thread of the current task: as long as the run is active, then (once it
+    // was stopped) s_dwStoppedThreadWait ms before terminating it. Frees the thread object.
+    void WaitForTaskThread(std::atomic<CWinThread*>& slot, const wchar_t* what);
+    // Frees the WM_CONV_* payloads still queued for the window.
+    void DrainReports();
+    // Frees the join input lists of tasks that never ran.
+    void FreeJoinLists();
+    void SetPauseButtonText(const wchar_t* text);
+};
+
+UINT WorkerThread(LPVOID dialog);

@@ -1,0 +1,802 @@
+// The progress dialog running real tasks on generated MP3 files, modal and driven by messages, as
+// the user would see it: the log, the labels, the buttons and the files left behind.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+#include <tlhelp32.h>
+
+#include <mpg123.h>
+
+#include <functional>
+#include <regex>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "AppGlobals.h"
+#include "ConvProg.h"
+#include "Settings.h"
+#include "TestAudio.h"
+
+namespace {
+
+const UINT_PTR kDriveTimer = 4711;
+
+void InitEngineOnce()
+{
+    static bool done = false;
+    if (done) return;
+    done = true;
+    mpg123_init();
+    int err = 0;
+    g_hDecoder = reinterpret_cast<mpg123_handle_struct*>(mpg123_new(nullptr, &err));
+    mpg123_param(reinterpret_cast<mpg123_handle*>(g_hDecoder), MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+    g_pDecoderRing = new CSampleRing;
+    g_pSoxRing = new CSampleRing;
+}
+
+// A progress dialog that runs a script: at each tick of its own timer the next step's condition
+// is tested, and when it holds its action runs. A run that takes too long is stopped and fails.
+class ScriptedConvProg : public CConvProg {
+public:
+    struct Step {
+        std::function<bool()> when;
+        std::function<void()> then;
+    };
+    std::vector<Step> steps;
+    std::vector<CString> openedFolders;
+    std::function<void()> onInit;
+    bool timedOut = false;
+    DWORD timeoutMs = 60000;
+
+    void Then(std::function<bool()> when, std::function<void()> then) { steps.push_back({when, then}); }
+    // Runs `then` once `ms` have passed since the previous step.
+    void After(DWORD ms, std::function<void()> then)
+    {
+        auto start = std::make_shared<DWORD>(0);
+        steps.push_back({[this, start, ms] {
+                             if (!*start) *start = GetTickCount();
+                             return GetTickCount() - *start >= ms;
+                         },
+                         then});
+    }
+
+    CString Text(int id) const
+    {
+        CString s;
+        GetDlgItemText(id, s);
+        return s;
+    }
+    CString Title() const
+    {
+        CString s;
+        GetWindowText(s);
+        return s;
+    }
+    bool Enabled(int id) const { return ::IsWindowEnabled(::GetDlgItem(m_hWnd, id)) != FALSE; }
+    void Click(int id) { SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(::GetDlgItem(m_hWnd, id))); }
+    int Bar(int id) const { return int(::SendDlgItemMessageW(m_hWnd, id, PBM_GETPOS, 0, 0)); }
+    std::vector<std::wstring> Log() const
+    {
+        std::vector<std::wstring> lines;
+        const int n = m_listLog.GetItemCount();
+        for (int i = 0; i < n; ++i) lines.push_back(std::wstring(m_listLog.GetItemText(i, 3).GetString()));
+        return lines;
+    }
+    bool LogHas(const wchar_t* text) const
+    {
+        for (const auto& l : Log())
+            if (l == text) return true;
+        return false;
+    }
+    LPARAM Severity(int row) const { return LPARAM(m_listLog.GetItemData(row)); }
+    bool Finished() const { return Text(IDCANCEL) == L"Finish"; }
+    BOOL Translate(MSG* msg) { return PreTranslateMessage(msg); }
+
+protected:
+    BOOL OnInitDialog() override
+    {
+        const BOOL r = CConvProg::OnInitDialog();
+        m_start = GetTickCount();
+        SetTimer(kDriveTimer, 20, nullptr);
+        if (onInit) onInit();
+        return r;
+    }
+    void OpenFolder(const CString& folder) override { openedFolders.push_back(folder); }
+
+    afx_msg void OnTimer(UINT_PTR id)
+    {
+        if (id != kDriveTimer) {
+            CConvProg::OnTimer(id);
+            return;
+        }
+        if (GetTickCount() - m_start > timeoutMs) {
+            KillTimer(kDriveTimer);
+            timedOut = true;
+            m_bRunning = FALSE;
+            m_bPaused = FALSE;
+            StopThreads();
+            EndDialog(0);
+            return;
+        }
+        if (m_next < steps.size() && steps[m_next].when()) steps[m_next++].then();
+    }
+    DECLARE_MESSAGE_MAP()
+
+private:
+    size_t m_next = 0;
+    DWORD m_start = 0;
+};
+
+BEGIN_MESSAGE_MAP(ScriptedConvProg, CConvProg)
+    ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+size_t IndexOf(const std::vector<std::wstring>& log, const std::wstring& text, size_t from = 0)
+{
+    for (size_t i = from; i < log.size(); ++i)
+        if (log[i] == text) return i;
+    return std::wstring::npos;
+}
+
+bool Matches(const std::wstring& line, const wchar_t* pattern)
+{
+    return std::regex_match(line, std::wregex(pattern));
+}
+
+// Seconds of an "hh:mm:ss" label.
+int Seconds(const CString& hms)
+{
+    int h = 0, m = 0, sec = 0;
+    if (swscanf(hms, L"%d:%d:%d", &h, &m, &sec) != 3) return -1;
+    return h * 3600 + m * 60 + sec;
+}
+
+int CountLines(const std::vector<std::wstring>& log, const std::wstring& text)
+{
+    int n = 0;
+    for (const auto& l : log) n += l == text;
+    return n;
+}
+
+bool FileExists(const std::wstring& path)
+{
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+int ThreadCount()
+{
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    THREADENTRY32 te = {};
+    te.dwSize = sizeof(te);
+    int n = 0;
+    if (Thread32First(snap, &te)) {
+        do {
+            if (te.th32OwnerProcessID == GetCurrentProcessId()) ++n;
+        } while (Thread32Next(snap, &te));
+    }
+    CloseHandle(snap);
+    return n;
+}
+
+const std::wstring kSeparator(99, L'-');
+
+// Removes the files of a folder left by an earlier run.
+void EmptyFolder(const std::wstring& folder)
+{
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((folder + L"*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return;
+    do {
+        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW((folder + fd.cFileName).c_str());
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+}
+
+class ConvProgRun : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        InitEngineOnce();
+        m_savedMode = g_nSplitMode;
+        m_savedCount = g_nSplitCount;
+        m_savedSame = g_bSameAsSrc;
+        m_savedJoinLoc = g_nJoinLoc;
+        m_savedDesDir = g_strDesDir;
+        g_nSplitMode = 2;  // into g_nSplitCount equal pieces
+        g_nSplitCount = 2;
+        g_bSameAsSrc = 0;
+        g_nJoinLoc = 1;
+        const std::string test = testing::UnitTest::GetInstance()->current_test_info()->name();
+        dir = testaudio::TempDir(L"convprog-" + std::wstring(test.begin(), test.end()));
+        out = dir + L"\\out\\";
+        EmptyFolder(out);
+        g_strDesDir = out.c_str();
+    }
+    void TearDown() override
+    {
+        g_nSplitMode = m_savedMode;
+        g_nSplitCount = m_savedCount;
+        g_bSameAsSrc = m_savedSame;
+        g_nJoinLoc = m_savedJoinLoc;
+        g_strDesDir = m_savedDesDir;
+        EXPECT_EQ(nullptr, g_pConvProg) << "the dialog left its run pointer behind";
+    }
+
+    // A stereo 44.1 kHz MP3 of `seconds` in the test folder.
+    std::wstring Source(const std::wstring& name, double seconds)
+    {
+        const std::wstring path = dir + L"\\" + name;
+        EXPECT_TRUE(testaudio::WriteMp3(path, testaudio::Sine(44100, 2, size_t(seconds * 44100)), 128));
+        return path;
+    }
+
+    // A split task as the Split command builds it: the base path is the output folder plus the
+    // source's name with the extension "mp3".
+    static CConversionTask SplitTask(const std::wstring& source, const std::wstring& base, double seconds)
+    {
+        CConversionTask t;
+        t.m_strSource = source.c_str();
+        t.m_strOutput = base.c_str();
+        t.m_nSrcRate = 44100;
+        t.m_nSrcChannels = 2;
+        t.m_nOutRate = 44100;
+        t.m_nOutChannels = 2;
+        t.m_nOutputKind = OUTPUT_KIND_MP3;
+        t.m_dRateRatio = 1.0;
+        t.m_bNeedEffects = 0;
+        t.m_nTotalSamples = uint64_t(seconds * 44100) * 2;
+        return t;
+    }
+
+    static void AddTask(CConvProg& dlg, const CConversionTask& t)
+    {
+        dlg.m_aTasks.Add(t);
+        dlg.m_nRunTotalSamples = dlg.m_nRunTotalSamples + t.m_nTotalSamples;
+    }
+
+    std::wstring dir, out;
+
+private:
+    short m_savedMode, m_savedCount, m_savedJoinLoc;
+    BOOL m_savedSame;
+    CString m_savedDesDir;
+};
+
+TEST_F(ConvProgRun, OneSplitTaskLogsItsStepsAndFinishes)
+{
+    const std::wstring src = Source(L"Song.mp3", 6.0);
+    ScriptedConvProg dlg;
+    dlg.m_nMode = CONV_MODE_SPLIT;
+    AddTask(dlg, SplitTask(src, out + L"Song.mp3", 6.0));
+
+    std::vector<std::wstring> log;
+    CString taskPercent, runPercent, title, pauseText, sourceLabel;
+    int taskBar = -1, runBar = -1;
+    bool openEnabled = false;
+    dlg.Then([&] { return dlg.Finished(); },
+             [&] {
+                 log = dlg.Log();
+                 taskPercent = dlg.Text(IDC_TASK_PERCENT);
+                 runPercent = dlg.Text(IDC_RUN_PERCENT);
+                 taskBar = dlg.Bar(IDC_PROG_TASK);
+                 runBar = dlg.Bar(IDC_PROG_OVERALL);
+                 title = dlg.Title();
+                 pauseText = dlg.Text(IDC_PAUSE_OR_OPEN);
+                 openEnabled = dlg.Enabled(IDC_PAUSE_OR_OPEN);
+                 sourceLabel = dlg.Text(IDC_SOURCE_PATH);
+                 dlg.Click(IDC_PAUSE_OR_OPEN);
+                 dlg.Click(IDCANCEL);
+             });
+    EXPECT_EQ(0, dlg.DoModal());
+    ASSERT_FALSE(dlg.timedOut);
+
+    ASSERT_GE(log.size(), 6u);
+    EXPECT_EQ(kSeparator, log[0]);
+    EXPECT_EQ(L"Start a new cutting task.", log[1]);
+    EXPECT_EQ(L"Source:  " + src + L".", log[2]);
+    const size_t ok = IndexOf(log, L"Cutting status: OK.");
+    ASSERT_NE(std::wstring::npos, ok);
+    EXPECT_TRUE(Matches(log[ok - 1], L"Time elapsed \\d+\\.\\d\\d secs, speed \\d+\\.\\d\\dx\\.")) << log[ok - 1];
+    EXPECT_EQ(L"Finished cutting, all done ^_^", log.back());
+    EXPECT_EQ(ok + 2, log.size()) << "no totals after a single task";
+    EXPECT_EQ(1, CountLines(log, kSeparator));
+
+    EXPECT_EQ(CString(L"100.00%"), taskPercent);
+    EXPECT_EQ(CString(L"100.00%"), runPercent);
+    EXPECT_EQ(100, taskBar);
+    EXPECT_EQ(100, runBar);
+    EXPECT_EQ(CString(L"Finished Cutting"), title);
+    EXPECT_EQ(CString(L"Open Dir"), pauseText);
+    EXPECT_TRUE(openEnabled);
+    EXPECT_EQ(CString(src.c_str()), sourceLabel);
+    ASSERT_EQ(1u, dlg.openedFolders.size());
+    EXPECT_EQ(CString(out.c_str()), dlg.openedFolders[0]);
+
+    EXPECT_TRUE(FileExists(out + L"Song  Section 1.mp3"));
+    EXPECT_TRUE(FileExists(out + L"Song  Section 2.mp3"));
+    EXPECT_FALSE(FileExists(out + L"Song  Section 3.mp3"));
+}
+
+TEST_F(ConvProgRun, TwoTasksEndWithTheTotals)
+{
+    const std::wstring a = Source(L"A.mp3", 3.0), b = Source(L"B.mp3", 3.0);
+    ScriptedConvProg dlg;
+    dlg.m_nMode = CONV_MODE_SPLIT;
+    AddTask(dlg, SplitTask(a, out + L"A.mp3", 3.0));
+    AddTask(dlg, SplitTask(b, out + L"B.mp3", 3.0));
+    std::vector<std::wstring> log;
+    dlg.Then([&] { return dlg.Finished(); }, [&] {
+        log = dlg.Log();
+        dlg.Click(IDCANCEL);
+    });
+    dlg.DoModal();
+    ASSERT_FALSE(dlg.timedOut);
+
+    EXPECT_EQ(2, CountLines(log, L"Start a new cutting task."));
+    EXPECT_EQ(2, CountLines(log, L"Cutting status: OK."));
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ(L"Finished cutting, all done ^_^", log[log.size() - 1]);
+    EXPECT_TRUE(Matches(log[log.size() - 2], L"Total time elapsed \\d+\\.\\d\\d secs, overall speed \\d+\\.\\d\\dx\\."))
+        << log[log.size() - 2];
+    EXPECT_EQ(kSeparator, log[log.size() - 3]);
+    EXPECT_EQ(L"Cutting status: OK.", log[log.size() - 4]);
+    EXPECT_TRUE(FileExists(out + L"B  Section 2.mp3"));
+}
+
+TEST_F(ConvProgRun, JoinLogsItsOwnSequence)
+{
+    const std::wstring a = Source(L"A.mp3", 2.0), b = Source(L"B.mp3", 2.0);
+    ScriptedConvProg dlg;
+    dlg.m_nMode = CONV_MODE_JOIN;
+    CConversionTask t = SplitTask(a, out + L"Joined.mp3", 4.0);
+    for (const auto& p : {a, b}) {
+        CFileToBeJoin in;
+        in.m_strPath = p.c_str();
+        in.m_nRate = 44100;
+        in.m_nChannels = 2;
+        in.m_nSamples = 2 * 44100 * 2;
+        t.m_pJoinFiles->Add(in);
+    }
+    AddTask(dlg, t);
+    std::vector<std::wstring> log;
+    CString title;
+    dlg.Then([&] { return dlg.Finished(); }, [&] {
+        log = dlg.Log();
+        title = dlg.Title();
+        dlg.Click(IDC_PAUSE_OR_OPEN);
+        dlg.Click(IDCANCEL);
+    });
+    dlg.DoModal();
+    ASSERT_FALSE(dlg.timedOut);
+
+    ASSERT_GE(log.size(), 5u);
+    EXPECT_EQ(L"Start a new joining task.", log[0]);
+    EXPECT_EQ(L"Destination: " + out + L"Joined.mp3.", log[1]);
+    const size_t ok = IndexOf(log, L"Joining status: OK.");
+    ASSERT_NE(std::wstring::npos, ok);
+    EXPECT_TRUE(Matches(log[ok - 1], L"Time elapsed .* secs, speed .*x\\.")) << log[ok - 1];
+    EXPECT_EQ(L"Finished joining, all done ^_^", log.back());
+    EXPECT_EQ(0, CountLines(log, kSeparator));
+    EXPECT_EQ(CString(L"Finished Joining"), title);
+    ASSERT_EQ(1u, dlg.openedFolders.size());
+    EXPECT_EQ(CString(out.c_str()), dlg.openedFolders[0]);
+    EXPECT_TRUE(FileExists(out + L"Joined.mp3"));
+}
+
+TEST_F(ConvProgRun, FailingFirstTaskStopsTheRun)
+{
+    const std::wstring b = Source(L"B.mp3", 2.0);
+    ScriptedConvProg dlg;
+    dlg.m_nMode = CONV_MODE_SPLIT;
+    AddTask(dlg, SplitTask(dir + L"\\Missing.mp3", out + L"Missing.mp3", 2.0));
+    AddTask(dlg, SplitTask(b, out + L"B.mp3", 2.0));
+    AddTask(dlg, SplitTask(b, out + L"B.mp3", 2.0));
+    int questions = 0;
+    CAfxMessageBoxHookScope hook([&](LPCTSTR, LPCTSTR, UINT) {
+        ++questions;
+        return IDYES;
+    });
+    std::vector<std::wstring> log;
+    CString pauseText, cancelText;
+    LPARAM lastSeverity = -1;
+    dlg.Then([&] { return dlg.LogHas(L"Cutting status: ERROR."); }, [] {});
+    dlg.After(1500, [&] {
+        log = dlg.Log();
+        lastSeverity = dlg.Severity(int(log.size()) - 1);
+        pauseText = dlg.Text(IDC_PAUSE_OR_OPEN);
+        cancelText = dlg.Text(IDCANCEL);
+        dlg.Click(IDCANCEL);
+    });
+    dlg.DoModal();
+    ASSERT_FALSE(dlg.timedOut);
+
+    ASSERT_GE(log.size(), 4u);
+    EXPECT_EQ(L"Cutting status: ERROR.", log.back());
+    EXPECT_EQ(LOG_ERROR, lastSeverity);
+    EXPECT_EQ(1, CountLines(log, L"Start a new cutting task."));
+    EXPECT_TRUE(Matches(log[log.size() - 2], L"File Error: .*")) << log[log.size() - 2];
+    EXPECT_EQ(CString(L"Pause"), pauseText);
+    EXPECT_EQ(CString(L"Cancel"), cancelText);
+    EXPECT_EQ(0, questions) << "a stopped run closes without asking";
+    EXPECT_FALSE(FileExists(out + L"B  Section 1.mp3"));
+}
+
+TEST_F(ConvProgRun, UncreatableOutputFolderIsTheLastLine)
+{
+    const std::wstring src = Source(L"Song.mp3", 1.0);
+    // A file stands where a folder of the output path would have to be.
+    const std::wstring blocker = dir + L"\\blocker";
+    HANDLE h = CreateFileW(blocker.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    CloseHandle(h);
+    const std::wstring folder = blocker + L"\\sub";
+    ScriptedConvProg dlg;
+    dlg.m_nMode = CONV_MODE_SPLIT;
+    AddTask(dlg, SplitTask(src, folder + L"\\Song.mp3", 1.0));
+    std::vector<std::wstring> log;
+    dlg.Then([&] { return dlg.Log().size() >= 2; }, [] {});
+    dlg.After(1000, [&] {
+        log = dlg.Log();
+        dlg.Click(IDCANCEL);
+    });
+    dlg.DoModal();
+    ASSERT_FALSE(dlg.timedOut);
+    ASSERT_EQ(2u, log.size());
+    EXPECT_EQ(kSeparator, log[0]);
+    EXPECT_EQ(L"Fail to create folder " + folder + L" !", log[1]);
+}
+
+TEST_F(ConvProgRun, SplitBesideTheSourceTakesTheFirstFreeBaseName)
+{
+    const std::wstring src = Source(L"Song.mp3", 2.0);
+    g_bSameAsSrc = 1;
+    ScriptedConvProg dlg;
+    dlg.m_nMode = CONV_MODE_SPLIT;
+    AddTask(dlg, SplitTask(src, src, 2.0));  // beside the source: the base path is the source itself
+    CString destination;
+    bool openEnabled = true;
+    dlg.Then([&] { return dlg.Finished(); }, [&] {
+        openEnabled = dlg.Enabled(IDC_PAUSE_OR_OPEN);
+        dlg.Click(IDC_PAUSE_OR_OPEN);
+        dlg.Click(IDCANCEL);
+    });
+    dlg.DoModal();
+    ASSERT_FALSE(dlg.timedOut);
+    EXPECT_TRUE(FileExists(dir + L"\\Song (2)  Section 1.mp3"));
+    EXPECT_TRUE(FileExists(dir + L"\\Song (2)  Section 2.mp3"));
+    EXPECT_FALSE(FileExists(dir + L"\\Song  Section 1.mp3"));
+    EXPECT_FALSE(openEnabled) << "pieces beside their sources have no output folder to open";
+    EXPECT_TRUE(dlg.openedFolders.empty());
+}
+
+TEST_F(ConvProgRun, PauseStopsProgressAndResumeContinues)
+{
+    const std::wstring src = Source(L"Long.mp3", 240.0);
+    ScriptedConvProg dlg;
+    dlg.m_nMode = CONV_MODE_SPLIT;
+    AddTask(dlg, SplitTask(src, out + L"Long.mp3", 240.0));
+    uint64_t atPause = 0, later = 0;
+    CString pausedText, resumedText;
+    bool finished = false;
+    dlg.Then([&] { return dlg.m_nTaskDoneSamples.load() > 0; }, [&] {
+        dlg.Click(IDC_PAUSE_OR_OPEN);
+        pausedText = dlg.Text(IDC_PAUSE_OR_OPEN);
+    });
+    dlg.After(600, [&] { atPause = dlg.m_nDoneSamples.load(); });
+    dlg.After(800, [&] {
+        later = dlg.m_nDoneSamples.load();
+        dlg.Click(IDC_PAUSE_OR_OPEN);
+        resumedText = dlg.Text(IDC_PAUSE_OR_OPEN);
+    });
+    dlg.Then([&] { return dlg.Finished(); }, [&] {
+        finished = true;
+        dlg.Click(IDCANCEL);
+    });
+    dlg.DoModal();
+    ASSERT_FALSE(dlg.timedOut);
+    EXPECT_EQ(CString(L"Resume"), pausedText);
+    EXPECT_EQ(CString(L"Pause"), resumedText);
+    EXPECT_GT(atPause, 0u);
+    EXPECT_EQ(atPause, later) << "the encoder went on while paused";
+    EXPECT_TRUE(finished);
+}
+
+TEST_F(ConvProgRun, APausedTaskIsWaitedForAsLongAsItTakes)
+{
+    // Short enough for the decoder to finish into the ring, so that the worker waits for the
+    // paused encoder; the limit for stopped runs is made short to show that it does not apply.
+    const std::wstring src = Source(L"Song.mp3", 6.0);
+    const DWORD savedWait = CConvProg::s_dwStoppedThreadWait;
+    CConvProg::s_dwStoppedThreadWait = 200;
+    ScriptedConvProg dlg;
+    dlg.m_nMode = CONV_MODE_SPLIT;
+    AddTask(dlg, SplitTask(src, out + L"Song.mp3", 6.0));
+    std::vector<std::wstring> log;
+    dlg.Then([&] { return dlg.m_nTaskDoneSamples.load() > 0; }, [&] { dlg.Click(IDC_PAUSE_OR_OPEN); });
+    dlg.After(1500, [&] { dlg.Click(IDC_PAUSE_OR_OPEN); });
+    dlg.Then([&] { return dlg.Finished(); }, [&] {
+        log = dlg.Log();
+        dlg.Click(IDCANCEL);
+    });
+    dlg.DoModal();
+    CConvProg::s_dwStoppedThreadWait = savedWait;
+    ASSERT_FALSE(dlg.timedOut);
+    EXPECT_EQ(1, CountLines(log, L"Cutting status: OK."));
+    for (const auto& line : log) EXPECT_EQ(std::wstring::npos, line.find(L"terminated")) << line;
+    testaudio::Decoded first, second;
+    ASSERT_TRUE(testaudio::DecodeMp3(out + L"Song  Section 1.mp3", &first));
+    ASSERT_TRUE(testaudio::DecodeMp3(out + L"Song  Section 2.mp3", &second));
+    EXPECT_NEAR(6.0 * 44100, double(first.Frames() + second.Frames()), 2.0);
+}
+
+TEST_F(ConvProgRun, CancelDuringEncodingEndsEveryThreadAndFreesTheFiles)
+{
+    const std::wstring src = Source(L"Long.mp3", 240.0);
+    const int threadsBefore = ThreadCount();
+    ScriptedConvProg dlg;
+    dlg.m_nMode = CONV_MODE_SPLIT;
+    AddTask(dlg, SplitTask(src, out + L"Long.mp3", 240.0));
+    CAfxMessageBoxHookScope hook([](LPCTSTR text, LPCTSTR, UINT type) {
+        EXPECT_STREQ(L"Do You Want to Cancel?", text);
+        EXPECT_EQ(UINT(MB_YESNO), type & 0xF);
+        return IDYES;
+    });
+    DWORD clicked = 0;
+    dlg.Then([&] { return dlg.m_nTaskDoneSamples.load() > 0; }, [&] {
+        clicked = GetTickCount();
+        dlg.Click(IDCANCEL);
+    });
+    EXPECT_EQ(0, dlg.DoModal());
+    const DWORD took = GetTickCount() - clicked;
+    ASSERT_FALSE(dlg.timedOut);
+    EXPECT_LT(took, 8000u) << "cancel took " << took << " ms";  // far below the 30 s of a forced end
+    EXPECT_EQ(nullptr, dlg.m_pWorkerThread);
+    EXPECT_EQ(nullptr, dlg.m_pEncoderThread.load());
+    EXPECT_LE(ThreadCount(), threadsBefore);
+
+    // No piece is still open: every one can be deleted.
+    WIN32_FIND_DATAW fd;
+    HANDLE find = FindFirstFileW((out + L"*.mp3").c_str(), &fd);
+    int pieces = 0;
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            ++pieces;
+            EXPECT_TRUE(DeleteFileW((out + fd.cFileName).c_str())) << fd.cFileName;
+        } while (FindNextFileW(find, &fd));
+        FindClose(find);
+    }
+    EXPECT_GE(pieces, 1);
+}
+
+TEST_F(ConvProgRun, AnsweringNoKeepsTheRunAsItWas)
+{
+    const std::wstring src = Source(L"Long.mp3", 240.0);
+    ScriptedConvProg dlg;
+    dlg.m_nMode = CONV_MODE_SPLIT;
+    AddTask(dlg, SplitTask(src, out + L"Long.mp3", 240.0));
+    CAfxMessageBoxHookScope hook([](LPCTSTR, LPCTSTR, UINT) { return IDNO; });
+    BOOL pausedAfterNo = TRUE, pausedAfterNoWhilePaused = FALSE;
+    CString buttonAfterNoWhilePaused;
+    dlg.Then([&] { return dlg.m_nTaskDoneSamples.load() > 0; }, [&] {
+        dlg.Click(IDCANCEL);  // No, while running
+        pausedAfterNo = dlg.m_bPaused.load();
+        dlg.Click(IDC_PAUSE_OR_OPEN);  // pause
+        dlg.Click(IDCANCEL);  // No, while paused
+        pausedAfterNoWhilePaused = dlg.m_bPaused.load();
+        buttonAfterNoWhilePaused = dlg.Text(IDC_PAUSE_OR_OPEN);
+        dlg.m_bRunning = FALSE;  // end the run without waiting for it
+    });
+    dlg.After(200, [&] { dlg.Click(IDCANCEL); });
+    dlg.DoModal();
+    ASSERT_FALSE(dlg.timedOut);
+    EXPECT_FALSE(pausedAfterNo);
+    EXPECT_TRUE(pausedAfterNoWhilePaused);
+    EXPECT_EQ(CString(L"Resume"), buttonAfterNoWhilePaused);
+}
+
+// The dialog's own handling of reports, with no tasks: the worker waits half a second before it
+// looks at the task list, which leaves the handlers to themselves.
+class ConvProgHandlers : public ConvProgRun {};
+
+TEST_F(ConvProgHandlers, ProgressIsClampedAndIgnoredAfterTheRun)
+{
+    ScriptedConvProg dlg;
+    dlg.m_nMode = CONV_MODE_SPLIT;
+    CString over, bar, after;
+    int barPos = -1, barAfter = -1;
+    BOOL swallowEsc = FALSE, swallowEnter = FALSE;
+    dlg.onInit = [&] {
+        dlg.SendMessage(WM_CONV_PROGRESS, WPARAM(new float(130.0f)), LPARAM(new float(42.5f)));
+        over = dlg.Text(IDC_TASK_PERCENT);
+        bar = dlg.Text(IDC_RUN_PERCENT);
+        barPos = dlg.Bar(IDC_PROG_TASK);
+        dlg.m_bRunning = FALSE;
+        dlg.SendMessage(WM_CONV_PROGRESS, WPARAM(new float(10.0f)), LPARAM(new float(10.0f)));
+        after = dlg.Text(IDC_TASK_PERCENT);
+        barAfter = dlg.Bar(IDC_PROG_TASK);
+        MSG esc = {};
+        esc.hwnd = dlg.m_hWnd;
+        esc.message = WM_KEYDOWN;
+        esc.wParam = VK_ESCAPE;
+        MSG enter = esc;
+        enter.wParam = VK_RETURN;
+        swallowEsc = dlg.Translate(&esc);
+        swallowEnter = dlg.Translate(&enter);
+    };
+    dlg.After(50, [&] { dlg.Click(IDCANCEL); });
+    dlg.DoModal();
+    EXPECT_EQ(CString(L"100.00%"), over);
+    EXPECT_EQ(CString(L"42.50%"), bar);
+    EXPECT_EQ(100, barPos);
+    EXPECT_EQ(CString(L"100.00%"), after) << "a report after the run changes nothing";
+    EXPECT_EQ(100, barAfter);
+    EXPECT_TRUE(swallowEsc);
+    EXPECT_TRUE(swallowEnter);
+}
+
+TEST_F(ConvProgHandlers, TimesEstimatesAndSpeedsComeWithEveryTenthReport)
+{
+    ScriptedConvProg dlg;
+    dlg.m_nMode = CONV_MODE_SPLIT;
+    std::vector<CString> elapsedSeen;
+    CString taskElapsed, taskEta, runElapsed, runEta, taskSpeed, runSpeed;
+    dlg.onInit = [&] {
+        const DWORD now = GetTickCount();
+        dlg.m_dwTaskStartTick = now - 5000;
+        dlg.m_dwRunStartTick = now - 10000;
+        dlg.m_fTaskAudioSeconds = 50.0f;
+        dlg.m_fAudioSeconds = 200.0f;
+        for (int i = 0; i < 10; ++i) {
+            dlg.SendMessage(WM_CONV_PROGRESS, WPARAM(new float(50.0f)), LPARAM(new float(25.0f)));
+            elapsedSeen.push_back(dlg.Text(IDC_TASK_ELAPSED));
+        }
+        taskElapsed = dlg.Text(IDC_TASK_ELAPSED);
+        taskEta = dlg.Text(IDC_TASK_ETA);
+        runElapsed = dlg.Text(IDC_RUN_ELAPSED);
+        runEta = dlg.Text(IDC_RUN_ETA);
+        taskSpeed = dlg.Text(IDC_TASK_SPEED);
+        runSpeed = dlg.Text(IDC_RUN_SPEED);
+        dlg.m_bRunning = FALSE;
+    };
+    dlg.After(10, [&] { dlg.Click(IDCANCEL); });
+    dlg.DoModal();
+
+    // Exactly one of ten reports refreshes the clock.
+    int changes = 0;
+    for (size_t i = 1; i < elapsedSeen.size(); ++i) changes += elapsedSeen[i] != elapsedSeen[i - 1];
+    EXPECT_LE(changes, 1);
+    // The task started 5 s and the run 10 s before the reports; a slow machine may add a second.
+    EXPECT_NEAR(5, Seconds(taskElapsed), 1) << taskElapsed.GetString();
+    EXPECT_NEAR(5, Seconds(taskEta), 1) << taskEta.GetString();          // half done
+    EXPECT_NEAR(10, Seconds(runElapsed), 1) << runElapsed.GetString();
+    EXPECT_NEAR(30, Seconds(runEta), 3) << runEta.GetString();           // a quarter done
+    EXPECT_TRUE(Matches(taskSpeed.GetString(), L" +\\d+\\.\\d\\dx")) << taskSpeed.GetString();
+    EXPECT_NEAR(10.0, _wtof(taskSpeed), 2.0);                            // 50 s of audio in 5 s
+    EXPECT_NEAR(20.0, _wtof(runSpeed), 2.0);                             // 200 s in 10 s
+}
+
+TEST_F(ConvProgHandlers, ResizingKeepsTheLayout)
+{
+    ScriptedConvProg dlg;
+    dlg.m_nMode = CONV_MODE_SPLIT;
+    CRect logBefore, logAfter, cancelBefore, cancelAfter, clientBefore, clientAfter;
+    auto childRect = [&](int id) {
+        CRect r;
+        ::GetWindowRect(::GetDlgItem(dlg.m_hWnd, id), &r);
+        ::MapWindowPoints(nullptr, dlg.m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    };
+    dlg.onInit = [&] {
+        dlg.m_bRunning = FALSE;
+        dlg.GetClientRect(&clientBefore);
+        logBefore = childRect(IDC_LOG_LIST);
+        cancelBefore = childRect(IDCANCEL);
+        CRect w;
+        dlg.GetWindowRect(&w);
+        dlg.SetWindowPos(nullptr, 0, 0, w.Width() + 200, w.Height() + 100, SWP_NOMOVE | SWP_NOZORDER);
+        dlg.GetClientRect(&clientAfter);
+        logAfter = childRect(IDC_LOG_LIST);
+        cancelAfter = childRect(IDCANCEL);
+    };
+    dlg.After(10, [&] { dlg.Click(IDCANCEL); });
+    dlg.DoModal();
+    const int dx = clientAfter.Width() - clientBefore.Width();
+    const int dy = clientAfter.Height() - clientBefore.Height();
+    ASSERT_GT(dx, 0);
+    ASSERT_GT(dy, 0);
+    EXPECT_EQ(logBefore.left, logAfter.left);
+    EXPECT_EQ(logBefore.top, logAfter.top);
+    EXPECT_EQ(logBefore.Width() + dx, logAfter.Width());
+    EXPECT_EQ(logBefore.Height() + dy, logAfter.Height());
+    // The buttons keep their size, follow the bottom edge and stay at their share of the width.
+    EXPECT_EQ(cancelBefore.Size(), cancelAfter.Size());
+    EXPECT_EQ(cancelBefore.top + dy, cancelAfter.top);
+    EXPECT_NEAR(double(cancelBefore.CenterPoint().x) / clientBefore.Width(),
+                double(cancelAfter.CenterPoint().x) / clientAfter.Width(), 0.01);
+}
+
+TEST_F(ConvProgHandlers, LogNumberingGoesOnOverClearAndRuns)
+{
+    std::vector<std::wstring> numbers;
+    auto lastNumber = [](ScriptedConvProg& d) {
+        const int n = d.m_listLog.GetItemCount();
+        return n ? std::wstring(d.m_listLog.GetItemText(n - 1, 1).GetString()) : std::wstring();
+    };
+    int rowsAfterClear = -1;
+    {
+        ScriptedConvProg dlg;
+        dlg.m_nMode = CONV_MODE_SPLIT;
+        dlg.onInit = [&] {
+            dlg.AddLogLine(L"one", LOG_INFO);
+            numbers.push_back(lastNumber(dlg));
+            dlg.Click(IDC_CLEAR_LOG);
+            rowsAfterClear = dlg.m_listLog.GetItemCount();
+            dlg.AddLogLine(L"two", LOG_ERROR);
+            numbers.push_back(lastNumber(dlg));
+            dlg.m_bRunning = FALSE;
+        };
+        dlg.After(10, [&] { dlg.Click(IDCANCEL); });
+        dlg.DoModal();
+    }
+    {
+        ScriptedConvProg dlg;
+        dlg.m_nMode = CONV_MODE_SPLIT;
+        dlg.onInit = [&] {
+            dlg.AddLogLine(L"three", LOG_INFO);
+            numbers.push_back(lastNumber(dlg));
+            dlg.m_bRunning = FALSE;
+        };
+        dlg.After(10, [&] { dlg.Click(IDCANCEL); });
+        dlg.DoModal();
+    }
+    ASSERT_EQ(3u, numbers.size());
+    EXPECT_EQ(0, rowsAfterClear);
+    const int first = std::stoi(numbers[0]);
+    EXPECT_EQ(std::to_wstring(first + 1), std::to_wstring(std::stoi(numbers[1])));
+    EXPECT_EQ(std::to_wstring(first + 2), std::to_wstring(std::stoi(numbers[2])));
+    EXPECT_EQ(L' ', numbers[0].back());
+    EXPECT_GE(numbers[0].size(), 4u);
+}
+
+TEST_F(ConvProgHandlers, LogRowsAreStripedAndColouredBySeverity)
+{
+    ScriptedConvProg dlg;
+    dlg.m_nMode = CONV_MODE_SPLIT;
+    struct Drawn {
+        LRESULT result;
+        COLORREF text, back;
+    };
+    std::vector<Drawn> drawn;
+    dlg.onInit = [&] {
+        dlg.m_bRunning = FALSE;
+        auto draw = [&](DWORD stage, DWORD_PTR row, LPARAM severity) {
+            NMLVCUSTOMDRAW cd = {};
+            cd.nmcd.hdr.hwndFrom = dlg.m_listLog.GetSafeHwnd();
+            cd.nmcd.hdr.idFrom = IDC_LOG_LIST;
+            cd.nmcd.hdr.code = NM_CUSTOMDRAW;
+            cd.nmcd.dwDrawStage = stage;
+            cd.nmcd.dwItemSpec = row;
+            cd.nmcd.lItemlParam = severity;
+            cd.clrText = RGB(1, 2, 3);
+            cd.clrTextBk = RGB(4, 5, 6);
+            const LRESULT r = dlg.SendMessage(WM_NOTIFY, IDC_LOG_LIST, LPARAM(&cd));
+            drawn.push_back({r, cd.clrText, cd.clrTextBk});
+        };
+        draw(CDDS_PREPAINT, 0, 0);
+        draw(CDDS_ITEMPREPAINT, 0, 0);
+        draw(CDDS_ITEMPREPAINT | CDDS_SUBITEM, 0, LOG_INFO);
+        draw(CDDS_ITEMPREPAINT | CDDS_SUBITEM, 1, LOG_ERROR);
+    };
+    dlg.After(10, [&] { dlg.Click(IDCANCEL); });
+    dlg.DoModal();
+    ASSERT_EQ(4u, drawn.size());
+    EXPECT_EQ(CDRF_NOTIFYITEMDRAW, drawn[0].result);
+    EXPECT_EQ(CDRF_NOTIFYSUBITEMDRAW, drawn[1].result);
+    EXPECT_EQ(CDRF_DODEFAULT, drawn[2].result);
+    EXPECT_EQ(RGB(0, 0, 255), drawn[2].text);
+    EXPECT_EQ(RGB(255, 255, 255), drawn[2].back);
+    EXPECT_EQ(RGB(255, 0, 0), drawn[3].text);
+    EXPECT_EQ(RGB(243, 245, 252), drawn[3].back);
+}
+
+}  // namespace
