@@ -28,13 +28,15 @@ wine_env_start() {
 
   wineboot -i </dev/null >/dev/null 2>&1
   wineserver -w
+  # Keep a warm wineserver whose standard streams are detached from ours: otherwise Wine's own
+  # background processes inherit the caller's output pipe, and every test waits on them. It must
+  # start before any other wine command: that would start a server of its own, which leaves with
+  # its last process, and this one would then find a server running and quietly do nothing.
+  wineserver -p </dev/null >/dev/null 2>&1 || true
   # Debian's Wine does not find its own fonts (Tahoma, Marlett) unless they are in the prefix.
   cp -f /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
   # No window manager under Xvfb: let Wine draw no decorations it cannot manage.
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f </dev/null >/dev/null 2>&1
-  # Keep a warm wineserver whose standard streams are detached from ours: otherwise Wine's own
-  # background processes inherit the caller's output pipe, and every test waits on them.
-  wineserver -p </dev/null >/dev/null 2>&1 || true
   wine cmd /c exit </dev/null >/dev/null 2>&1
 }
 
