@@ -617,13 +617,53 @@ TEST_F(ReportCtrlTest, CallsFromALoadingThreadRunOnTheListsThread)
 
 namespace
 {
-// Clicks the list at a client point as the mouse would: the button comes up right after.
+// Closes a popup menu that opens while it lives and remembers that it did: such a menu runs its
+// own loop that waits for a user, so a click that opens one by mistake would never come back.
+class MenuWatchdog
+{
+public:
+    MenuWatchdog()
+    {
+        s_closedAMenu = false;
+        m_timer = ::SetTimer(nullptr, 0, 500, &MenuWatchdog::OnTimer);
+    }
+    ~MenuWatchdog() { ::KillTimer(nullptr, m_timer); }
+    MenuWatchdog(const MenuWatchdog&) = delete;
+    MenuWatchdog& operator=(const MenuWatchdog&) = delete;
+    bool ClosedAMenu() const { return s_closedAMenu; }
+
+private:
+    // The menu loop dispatches thread timers, so this runs inside it.
+    static void CALLBACK OnTimer(HWND, UINT, UINT_PTR, DWORD)
+    {
+        GUITHREADINFO info = {};
+        info.cbSize = sizeof(info);
+        if (::GetGUIThreadInfo(::GetCurrentThreadId(), &info) && (info.flags & GUI_INMENUMODE))
+        {
+            s_closedAMenu = true;
+            ::EndMenu();
+        }
+    }
+    static bool s_closedAMenu;
+    UINT_PTR m_timer;
+};
+bool MenuWatchdog::s_closedAMenu = false;
+
+// Clicks the list at a client point as the mouse would: the pointer is there and the button comes
+// up right after. The pointer matters: the list view places a right click's WM_CONTEXTMENU where
+// the pointer is, not where the click message says, and a pointer left over the header by an
+// earlier test would open the header's column menu.
 void Click(CReportCtrl& list, CPoint point, UINT down = WM_LBUTTONDOWN)
 {
+    CPoint screen = point;
+    list.ClientToScreen(&screen);
+    ASSERT_TRUE(::SetCursorPos(screen.x, screen.y));
     const UINT up = down == WM_LBUTTONDOWN ? WM_LBUTTONUP : (down == WM_RBUTTONDOWN ? WM_RBUTTONUP : WM_MBUTTONUP);
+    MenuWatchdog watchdog;
     list.PostMessage(up, 0, MAKELPARAM(point.x, point.y));
     list.SendMessage(down, down == WM_LBUTTONDOWN ? MK_LBUTTON : 0, MAKELPARAM(point.x, point.y));
     Pump();
+    EXPECT_FALSE(watchdog.ClosedAMenu()) << "the click at (" << point.x << ", " << point.y << ") opened a popup menu";
 }
 
 // A client point on the check box of a row, found by hit-testing along the row.
