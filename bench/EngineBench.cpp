@@ -21,6 +21,7 @@
 #include "BladeMP3EncDLL.h"
 #include "ConvRunState.h"
 #include "ConversionTask.h"
+#include "EngineSetup.h"
 #include "Settings.h"
 #include "TestAudio.h"
 
@@ -156,16 +157,12 @@ double EncodeOnly(const testaudio::Decoded& pcm)
 // Child: one split of `src` into 60 s pieces in `outDir`; prints seconds and peak bytes.
 int RunEngineChild(const std::wstring& src, const std::wstring& outDir)
 {
-    mpg123_init();
-    int err = 0;
-    g_hDecoder = reinterpret_cast<mpg123_handle_struct*>(mpg123_new(nullptr, &err));
-    mpg123_param(reinterpret_cast<mpg123_handle*>(g_hDecoder), MPG123_ADD_FLAGS, MPG123_QUIET, 0);
-    g_pDecoderRing = new CSampleRing;
-    g_pSoxRing = new CSampleRing;
+    InitEngineGlobals();
     long rate = 0;
     int channels = 0, enc = 0;
     off_t frames = 0;
     {
+        int err = 0;
         mpg123_handle* probe = mpg123_new(nullptr, &err);
         mpg123_open(probe, testaudio::ToUtf8(src).c_str());
         mpg123_getformat(probe, &rate, &channels, &enc);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ConvProg.h"
+#include "EngineSetup.h"
 #include "Settings.h"
 #include "TestAudio.h"
 
@@ -143,12 +144,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int)
     if (folder.empty()) folder = testaudio::TempDir(L"progress-demo");
     CreateDirectoryW(folder.c_str(), nullptr);
 
-    mpg123_init();
-    int err = 0;
-    g_hDecoder = reinterpret_cast<mpg123_handle_struct*>(mpg123_new(nullptr, &err));
-    mpg123_param(reinterpret_cast<mpg123_handle*>(g_hDecoder), MPG123_ADD_FLAGS, MPG123_QUIET, 0);
-    g_pDecoderRing = new CSampleRing;
-    g_pSoxRing = new CSampleRing;
+    InitEngineGlobals();
 
     // Twenty minutes of a stereo tone: long enough for a mid-run picture.
     const double seconds = 20 * 60;

@@ -15,6 +15,7 @@
 
 #include "AppGlobals.h"
 #include "ConvProg.h"
+#include "EngineSetup.h"
 #include "Settings.h"
 #include "TestAudio.h"
 
@@ -22,18 +23,6 @@ namespace {
 
 const UINT_PTR kDriveTimer = 4711;
 
-void InitEngineOnce()
-{
-    static bool done = false;
-    if (done) return;
-    done = true;
-    mpg123_init();
-    int err = 0;
-    g_hDecoder = reinterpret_cast<mpg123_handle_struct*>(mpg123_new(nullptr, &err));
-    mpg123_param(reinterpret_cast<mpg123_handle*>(g_hDecoder), MPG123_ADD_FLAGS, MPG123_QUIET, 0);
-    g_pDecoderRing = new CSampleRing;
-    g_pSoxRing = new CSampleRing;
-}
 
 // A progress dialog that runs a script: at each tick of its own timer the next step's condition
 // is tested, and when it holds its action runs. A run that takes too long is stopped and fails.
@@ -197,7 +186,7 @@ class ConvProgRun : public testing::Test {
 protected:
     void SetUp() override
     {
-        InitEngineOnce();
+        InitEngineGlobals();
         m_savedMode = g_nSplitMode;
         m_savedCount = g_nSplitCount;
         m_savedSame = g_bSameAsSrc;

@@ -16,7 +16,7 @@ class EngineFailure : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        InitEngineOnce();
+        InitEngineGlobals();
         m_hook.reset(new CAfxMessageBoxHookScope([this](LPCTSTR text, LPCTSTR, UINT) {
             m_boxes.push_back(text);
             return IDOK;

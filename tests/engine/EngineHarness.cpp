@@ -6,6 +6,7 @@
 #include <cmath>
 #include <thread>
 
+#include "EngineSetup.h"
 #include "Settings.h"
 
 namespace enginetest {
@@ -106,23 +107,11 @@ std::wstring RunRecord::ErrorText() const
     return s;
 }
 
-void InitEngineOnce()
-{
-    static bool done = false;
-    if (done) return;
-    done = true;
-    mpg123_init();
-    int err = 0;
-    g_hDecoder = reinterpret_cast<mpg123_handle_struct*>(mpg123_new(nullptr, &err));
-    mpg123_param(reinterpret_cast<mpg123_handle*>(g_hDecoder), MPG123_ADD_FLAGS, MPG123_QUIET, 0);
-    g_pDecoderRing = new CSampleRing;
-    g_pSoxRing = new CSampleRing;
-}
 
 RunRecord RunTasks(std::vector<CConversionTask> tasks, BYTE mode, const std::function<void(CConvRunState&)>& during,
                    DWORD delayMs)
 {
-    InitEngineOnce();
+    InitEngineGlobals();
     RunRecord rec;
     CConvRunState run;
     HWND hwnd = CreateReceiver(&rec);

@@ -2,6 +2,7 @@
 // holds the source and destination labels, and a small worker that runs tasks as the progress
 // dialog's worker does (rings reset, busy pointer set, RunTask, thread waits, finished message).
 #pragma once
+
 #include <afx.h>
 
 #include <atomic>
@@ -11,6 +12,7 @@
 
 #include "ConvRunState.h"
 #include "ConversionTask.h"
+#include "EngineSetup.h"
 #include "TestAudio.h"
 
 namespace enginetest {
@@ -35,8 +37,6 @@ struct RunRecord {
     std::wstring ErrorText() const;  // the error lines, one per line, for messages
 };
 
-// Creates the decoder handle and both rings once per process.
-void InitEngineOnce();
 
 // Runs `tasks` in `mode` as one run and returns what the receiver saw. `during` (optional) runs
 // on the calling thread while the run goes on, after `delayMs`, with the run state to act on.

@@ -20,7 +20,7 @@ class EngineRun : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        InitEngineOnce();
+        InitEngineGlobals();
         // No test may block on a real message box.
         m_boxes = 0;
         m_hook.reset(new CAfxMessageBoxHookScope([this](LPCTSTR text, LPCTSTR, UINT) {
