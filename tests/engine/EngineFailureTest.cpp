@@ -159,16 +159,18 @@ TEST_F(EngineFailure, PauseHoldsTheEncoder)
     ASSERT_TRUE(testaudio::WriteMp3(src, pcm));
     uint64_t before = 0, after = 0, resumed = 0;
     const RunRecord rec = RunTasks({MakeTask(src, pcm, m_dir + L"\\out.mp3")}, CONV_MODE_SPLIT, [&](CConvRunState& run) {
+        // Pause once encoding is under way; waits are bounded and keep the run's reports served.
+        PumpUntil([&] { return run.m_nDoneSamples > 0; }, 10000);
         run.m_bPaused = TRUE;
-        Sleep(250);
+        PumpFor(250);  // a chunk already under way may still land
         before = run.m_nDoneSamples;
-        Sleep(500);
+        PumpFor(500);
         after = run.m_nDoneSamples;
         run.m_bPaused = FALSE;
-        Sleep(300);
+        PumpUntil([&] { return run.m_nDoneSamples > after; }, 10000);
         resumed = run.m_nDoneSamples;
         run.Stop();
-    }, 300);
+    });
     EXPECT_GT(before, 0u);
     EXPECT_EQ(before, after);
     EXPECT_GT(resumed, after);

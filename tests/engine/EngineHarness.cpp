@@ -108,6 +108,22 @@ std::wstring RunRecord::ErrorText() const
 }
 
 
+void PumpFor(DWORD ms)
+{
+    PumpUntil([] { return false; }, ms);
+}
+
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs)
+{
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start >= timeoutMs) return false;
+        Pump();
+        Sleep(5);
+    }
+    return true;
+}
+
 RunRecord RunTasks(std::vector<CConversionTask> tasks, BYTE mode, const std::function<void(CConvRunState&)>& during,
                    DWORD delayMs)
 {

@@ -40,6 +40,12 @@ struct RunRecord {
 
 // Runs `tasks` in `mode` as one run and returns what the receiver saw. `during` (optional) runs
 // on the calling thread while the run goes on, after `delayMs`, with the run state to act on.
+// Serves the test thread's messages while waiting: the encoder waits for its end-of-piece report,
+// so a test that sleeps during a run would stall the run. PumpUntil answers whether `done` came
+// true within the time.
+void PumpFor(DWORD ms);
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs);
+
 RunRecord RunTasks(std::vector<CConversionTask> tasks, BYTE mode,
                    const std::function<void(CConvRunState&)>& during = nullptr, DWORD delayMs = 0);
 
