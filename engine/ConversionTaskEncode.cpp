@@ -23,10 +23,6 @@ struct EncoderApi {
     BEWRITEINFOTAG writeInfoTag = nullptr;
 };
 
-template <typename F> F Entry(HMODULE lib, const char* name)
-{
-    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(lib, name)));
-}
 
 DWORD ModeFor(int outChannels)
 {
@@ -74,12 +70,12 @@ BOOL CConversionTask::EncodePiece(const CString& path, int piece)
         return FALSE;
     }
     EncoderApi api;
-    api.initStream = Entry<BEINITSTREAM>(lib, "beInitStream");
-    api.encodeChunk = Entry<BEENCODECHUNKFLOATS16NI>(lib, "beEncodeChunkFloatS16NI");
-    api.deinitStream = Entry<BEDEINITSTREAM>(lib, "beDeinitStream");
-    api.closeStream = Entry<BECLOSESTREAM>(lib, "beCloseStream");
-    api.writeVbrHeader = Entry<BEWRITEVBRHEADER>(lib, "beWriteVBRHeader");
-    api.writeInfoTag = Entry<BEWRITEINFOTAG>(lib, "beWriteInfoTag");
+    api.initStream = BeGetProc<BEINITSTREAM>(lib, TEXT_BEINITSTREAM);
+    api.encodeChunk = BeGetProc<BEENCODECHUNKFLOATS16NI>(lib, TEXT_BEENCODECHUNKFLOATS16NI);
+    api.deinitStream = BeGetProc<BEDEINITSTREAM>(lib, TEXT_BEDEINITSTREAM);
+    api.closeStream = BeGetProc<BECLOSESTREAM>(lib, TEXT_BECLOSESTREAM);
+    api.writeVbrHeader = BeGetProc<BEWRITEVBRHEADER>(lib, TEXT_BEWRITEVBRHEADER);
+    api.writeInfoTag = BeGetProc<BEWRITEINFOTAG>(lib, TEXT_BEWRITEINFOTAG);
     if (!api.initStream || !api.encodeChunk || !api.deinitStream || !api.closeStream || !api.writeVbrHeader) {
         run->Fail(L"Unable to get LAME interfaces");
         AfxMessageBox(L"Unable to Get LAME Interfaces", MB_ICONERROR);

@@ -18,54 +18,13 @@
 #include "ConvProg.h"
 #include "EngineSetup.h"
 #include "Settings.h"
+#include "Screenshot.h"
 #include "TestAudio.h"
 
 namespace {
 
 const UINT_PTR kShotTimer = 99;
 
-// Saves what the screen shows of `hwnd` as a 24-bit BMP.
-bool SaveWindowBitmap(HWND hwnd, const std::wstring& path)
-{
-    RECT rc;
-    GetWindowRect(hwnd, &rc);
-    const int w = rc.right - rc.left, h = rc.bottom - rc.top;
-    if (w <= 0 || h <= 0) return false;
-    HDC screen = GetDC(nullptr);
-    HDC mem = CreateCompatibleDC(screen);
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 24;
-    bi.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(mem, bmp);
-    BitBlt(mem, 0, 0, w, h, screen, rc.left, rc.top, SRCCOPY);
-    SelectObject(mem, old);
-    GdiFlush();
-
-    const DWORD stride = DWORD((w * 3 + 3) & ~3);
-    const DWORD size = stride * DWORD(h);
-    BITMAPFILEHEADER fh = {};
-    fh.bfType = 0x4D42;
-    fh.bfOffBits = sizeof(fh) + sizeof(bi.bmiHeader);
-    fh.bfSize = fh.bfOffBits + size;
-    bool ok = false;
-    HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (f != INVALID_HANDLE_VALUE) {
-        DWORD n = 0;
-        ok = WriteFile(f, &fh, sizeof(fh), &n, nullptr) && WriteFile(f, &bi.bmiHeader, sizeof(bi.bmiHeader), &n, nullptr) &&
-             WriteFile(f, bits, size, &n, nullptr);
-        CloseHandle(f);
-    }
-    DeleteObject(bmp);
-    DeleteDC(mem);
-    ReleaseDC(nullptr, screen);
-    return ok;
-}
 
 class DemoConvProg : public CConvProg {
 public:
@@ -94,7 +53,7 @@ protected:
         if (!m_midShot && m_bRunning && percent >= 40.0 && percent < 90.0) {
             m_midShot = true;
             RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-            SaveWindowBitmap(m_hWnd, folder + L"\\progress-midrun.bmp");
+            SaveWindowBitmap(m_hWnd, (folder + L"\\progress-midrun.bmp").c_str());
         }
         GetDlgItemText(IDCANCEL, text);
         if (!m_endShot && text == L"Finish") {
@@ -106,7 +65,7 @@ protected:
             m_finishedAt = 0;
             m_listLog.SetColumnWidth(3, LVSCW_AUTOSIZE);
             RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-            SaveWindowBitmap(m_hWnd, folder + L"\\progress-finished.bmp");
+            SaveWindowBitmap(m_hWnd, (folder + L"\\progress-finished.bmp").c_str());
             if (!stay) PostMessage(WM_COMMAND, IDCANCEL, 0);
         }
     }

@@ -10,41 +10,12 @@
 #include <vector>
 
 #include "ControlsTestSupport.h"
+#include "Screenshot.h"
 
 namespace {
 
 enum { IDC_LEFT = 1000, IDC_RIGHT = 1003, IDC_PLACE = 1056, IDC_LINK = 1141, IDC_DIVIDER = 103 };
 
-bool SaveWindowBitmap(HWND hwnd, const wchar_t* path)
-{
-    RECT r;
-    ::GetWindowRect(hwnd, &r);
-    int w = r.right - r.left, h = r.bottom - r.top;
-    HDC screen = ::GetDC(nullptr);
-    HDC mem = ::CreateCompatibleDC(screen);
-    HBITMAP bmp = ::CreateCompatibleBitmap(screen, w, h);
-    HGDIOBJ old = ::SelectObject(mem, bmp);
-    ::BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-    ::SelectObject(mem, old);
-    BITMAPINFOHEADER bih = {sizeof(bih), w, h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-    int stride = ((w * 3 + 3) / 4) * 4;
-    std::vector<BYTE> pixels((size_t)stride * h);
-    ::GetDIBits(mem, bmp, 0, h, pixels.data(), reinterpret_cast<BITMAPINFO*>(&bih), DIB_RGB_COLORS);
-    BITMAPFILEHEADER bfh = {0x4D42, (DWORD)(sizeof(bfh) + sizeof(bih) + pixels.size()), 0, 0,
-                            sizeof(bfh) + sizeof(bih)};
-    HANDLE f = ::CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    bool ok = f != INVALID_HANDLE_VALUE;
-    if (ok) {
-        DWORD n;
-        ok = ::WriteFile(f, &bfh, sizeof(bfh), &n, nullptr) && ::WriteFile(f, &bih, sizeof(bih), &n, nullptr) &&
-             ::WriteFile(f, pixels.data(), (DWORD)pixels.size(), &n, nullptr);
-        ::CloseHandle(f);
-    }
-    ::DeleteObject(bmp);
-    ::DeleteDC(mem);
-    ::ReleaseDC(nullptr, screen);
-    return ok;
-}
 
 class CShowcaseDlg : public CResizeDlg {
 public:
