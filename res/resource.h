@@ -7,6 +7,7 @@
 
 // Dialog templates
 #define IDD_ABOUTBOX 100
+#define IDD_MAIN_DIALOG 102
 #define IDD_PROCESSING 157
 #define IDD_CONV_PROG 170
 

@@ -1,0 +1,161 @@
+// CORVADlg: the program's main window. A resizable dialog with a menu bar, a toolbar in a rebar,
+// the folder tree and the file list side by side in a pane divider, and a three-pane status bar.
+// It runs modally for the whole life of the program; closing it ends the process.
+//
+// The class is implemented in several files along its seams:
+//   ORVADlg.cpp          set-up, layout and shut-down
+//   ORVADlgCommands.cpp  message map, menus, accelerators, tree commands, busy state
+//   ORVADlgLoad.cpp      file-list loading (tree selection, Add Files/Folder, drops)
+//   ORVADlgList.cpp      list commands and the status line
+//   ORVADlgConvert.cpp   Split, Cut Section and Join
+#pragma once
+#include <afxwin.h>
+#include <afxcmn.h>
+#include <afxext.h>
+
+#include "FileRow.h"
+#include "FileTreeCtrl.h"
+#include "MyDropTarget.h"
+#include "ReportCtrl.h"
+#include "ResizeDlg.h"
+#include "SSplitter.h"
+#include "resource.h"
+
+// Sent by the loading thread to the main window: lParam a CFileRow* that the handler turns into
+// a new last row (taking its record); the result is the new row's index, or -1.
+#define WM_ADD_FILE_ROW (WM_USER + 101)
+
+class CORVADlg : public CResizeDlg {
+public:
+    enum { IDD = IDD_MAIN_DIALOG };
+
+    explicit CORVADlg(CWnd* pParent = nullptr);
+    ~CORVADlg() override;
+
+    // Status pane 2: the encoder settings (also after the options dialog and its Reset).
+    void FormatEncoderSummary();
+    // Writes the settings file; the last folder is the tree's selection.
+    BOOL SaveSettings();
+    // Lays out the control bars, the status bar and the rebar and repaints the panes.
+    void RepositionLayout();
+
+    // Busy state of a loading run; called by the loading thread around its work.
+    void BeginBusy();
+    void EndBusy();
+
+    // Split, Cut Section and Join. cutLength/cutStart count interleaved source samples.
+    void SplitFiles(BOOL selectedOnly, UINT64 cutLength, UINT64 cutStart);
+    void JoinFiles(BOOL selectedOnly);
+
+    // Status line.
+    void UpdateStatusText();
+    void UpdateSelectionSummary();
+
+    BOOL m_bClosing = FALSE;
+    CStringArray m_arrExtensions;
+    CImageList m_imgHeader;
+    CImageList m_imgSystem;
+    CStatusBar m_wndStatusBar;
+    CToolBar m_wndToolBar;
+    CReBarCtrl m_wndReBar;
+    volatile BOOL m_bLoading = FALSE;
+    CWinThread* m_pLoaderThread = nullptr;
+    int m_nFileCount = 0;
+    double m_dTotalSizeMB = 0.0;
+    double m_dTotalDuration = 0.0;
+    HACCEL m_hAccel = nullptr;
+    CSSplitter m_wndDivider;
+    int m_nCurItem = -1;
+    CMyDropTarget m_dropTarget;
+    HICON m_hIcon = nullptr;
+    CFileTreeCtrl m_wndTree;
+    CReportCtrl m_wndList;
+
+    // File-list loading: stops a running loader (flag, then a wait that keeps serving the messages
+    // it sends; termination only as a logged last resort) and starts the next one.
+    void StopLoader();
+    BOOL StartLoader(AFX_THREADPROC proc, LPVOID param);
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    BOOL OnInitDialog() override;
+    void OnOK() override {}
+    void OnCancel() override {}
+
+    // Set-up, layout and shut-down (ORVADlg.cpp)
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg void OnPaint();
+    afx_msg HCURSOR OnQueryDragIcon();
+    afx_msg void OnClose();
+
+    // Routing, menus, tree commands, busy state (ORVADlgCommands.cpp)
+    afx_msg void OnSysCommand(UINT nID, LPARAM lParam);
+    afx_msg LRESULT OnReportSorted(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnRefresh();
+    afx_msg void OnGoUp();
+    afx_msg void OnGoForward();
+    afx_msg void OnGoBack();
+    afx_msg void OnMoveUp();
+    afx_msg void OnMoveDown();
+    afx_msg void OnMoveToTop();
+    afx_msg void OnMoveToBottom();
+    afx_msg void OnListRightClick(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg LRESULT OnKickIdle(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnTreeOpen();
+    afx_msg void OnTreeProperties();
+    afx_msg void OnTreeRename();
+    afx_msg void OnTreeDelete();
+    afx_msg void OnTreeRightClick(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnShowHideFolderTree();
+    afx_msg void OnUpdateShowHideFolderTree(CCmdUI* pCmdUI);
+    afx_msg void OnExit();
+    afx_msg void OnOptions();
+    afx_msg void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
+    afx_msg void OnDownload();
+    afx_msg void OnEmailSupport();
+    afx_msg void OnOnlineSupport();
+    afx_msg void OnAbout();
+    afx_msg void OnExpandFolder();
+
+    // File-list loading (ORVADlgLoad.cpp)
+    afx_msg void OnTreeSelChanged(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg LRESULT OnAddFileRow(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnFilesDropped(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnAddFiles();
+    afx_msg void OnAddFolderExcluding();
+    afx_msg void OnAddFolderIncluding();
+
+    // List commands and status line (ORVADlgList.cpp)
+    afx_msg void OnOpen();
+    afx_msg void OnOpenContainingFolder();
+    afx_msg void OnProperties();
+    afx_msg void OnRenameFile();
+    afx_msg LRESULT OnReportItemEdited(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnRemoveSelected();
+    afx_msg void OnRemoveAll();
+    afx_msg void OnRemoveDead();
+    afx_msg void OnRemoveDuplicates();
+    afx_msg void OnDeleteFiles();
+    afx_msg void OnSelectAll();
+    afx_msg void OnSelectNone();
+    afx_msg void OnReverseSelect();
+    afx_msg void OnSelectNext();
+    afx_msg void OnCreateFolder();
+    afx_msg void OnHelpContent();
+    afx_msg void OnListItemChanged(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnListBeginDrag(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg BOOL OnToolTipText(UINT id, NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
+    afx_msg void OnDestroy();
+
+    // Split, Cut Section and Join (ORVADlgConvert.cpp)
+    afx_msg void OnSplit();
+    afx_msg void OnSplitSelected();
+    afx_msg void OnDblClkFileList(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnCutSection();
+    afx_msg void OnJoin();
+    afx_msg void OnJoinSelected();
+
+    DECLARE_MESSAGE_MAP()
+};
