@@ -22,6 +22,8 @@
 #define WM_REPORT_ITEM_EDITED 0xA712
 // Internal: runs a call that another thread made on the list's own thread.
 #define WM_REPORT_INVOKE 0xA713
+// Internal: posted to itself after a header drag, to put the column order right.
+#define WM_REPORT_NORMALIZE_ORDER (WM_REPORT_INVOKE + 1)
 
 class CReportCtrl : public CListCtrl
 {

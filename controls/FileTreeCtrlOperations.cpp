@@ -1,0 +1,523 @@
+// CFileTreeCtrl: what the user does to the items (open, rename, delete, create a folder), the
+// selection history, and the mouse, menu and key handling that leads there.
+#include "FileTreeCtrl.h"
+#include <shellapi.h>
+#include <windowsx.h>
+
+// ---------------------------------------------------------------------------------------------
+// User operations
+
+void CFileTreeCtrl::PauseMonitoring(BOOL& bWasMonitoring, CString& sFolder)
+{
+    bWasMonitoring = m_pMonitoringThread != nullptr;
+    sFolder = m_sMonitoringPath;
+    if (bWasMonitoring)
+        StopMonitoring();
+}
+
+void CFileTreeCtrl::ResumeMonitoring(BOOL bWasMonitoring, const CString& sFolder)
+{
+    if (bWasMonitoring)
+        StartMonitoring(sFolder);
+}
+
+BOOL CFileTreeCtrl::Rename(HTREEITEM hItem)
+{
+    CFileTreeCtrlItemInfo* pItem = GetItemInfo(hItem);
+    if (!pItem || !m_bAllowRename)
+        return FALSE;
+    if (pItem->NodeType != CFileTreeCtrlItemInfo::File && pItem->NodeType != CFileTreeCtrlItemInfo::Folder)
+        return FALSE;
+    return EditLabel(hItem) != nullptr;
+}
+
+BOOL CFileTreeCtrl::ExecuteOnItem(HTREEITEM hItem, LPCWSTR pszVerb, BOOL bAllowed)
+{
+    if (!bAllowed || !hItem)
+        return FALSE;
+    CString sPath = ItemToPath(hItem);
+    SHELLEXECUTEINFOW sei = {};
+    sei.cbSize = sizeof(sei);
+    sei.fMask = SEE_MASK_INVOKEIDLIST;
+    sei.hwnd = ShellOwner();
+    sei.lpVerb = pszVerb;
+    sei.lpFile = sPath;
+    sei.nShow = SW_SHOW;
+    return ShellExecuteItem(&sei);
+}
+
+BOOL CFileTreeCtrl::ShowProperties(HTREEITEM hItem)
+{
+    return ExecuteOnItem(hItem, L"properties", m_bAllowProperties);
+}
+
+BOOL CFileTreeCtrl::Open(HTREEITEM hItem)
+{
+    return ExecuteOnItem(hItem, nullptr, m_bAllowOpen);
+}
+
+BOOL CFileTreeCtrl::Delete(HTREEITEM hItem)
+{
+    CFileTreeCtrlItemInfo* pItem = GetItemInfo(hItem);
+    if (!pItem || !m_bAllowDelete)
+        return FALSE;
+    if (pItem->NodeType != CFileTreeCtrlItemInfo::File && pItem->NodeType != CFileTreeCtrlItemInfo::Folder)
+        return FALSE;
+
+    CString sPath = pItem->FullPath;
+    int nLen = sPath.GetLength();
+    wchar_t* pszFrom = new wchar_t[nLen + 2];
+    wmemcpy(pszFrom, sPath.GetString(), nLen);
+    pszFrom[nLen] = L'\0';
+    pszFrom[nLen + 1] = L'\0';
+
+    SHFILEOPSTRUCTW op = {};
+    op.hwnd = ShellOwner();
+    op.wFunc = FO_DELETE;
+    op.pFrom = pszFrom;
+    op.fFlags = ::GetKeyState(VK_SHIFT) < 0 ? 0 : FOF_ALLOWUNDO;
+
+    BOOL bWasMonitoring;
+    CString sMonitored;
+    PauseMonitoring(bWasMonitoring, sMonitored);
+    int nResult = ShellFileOperation(&op);
+    delete[] pszFrom;
+
+    BOOL bRemoved = FALSE;
+    if (nResult == 0 && !op.fAnyOperationsAborted)
+    {
+        HTREEITEM hParent = GetParentItem(hItem);
+        HTREEITEM hNewSel = GetPrevSiblingItem(hItem);
+        if (!hNewSel)
+            hNewSel = GetNextSiblingItem(hItem);
+        if (!hNewSel)
+            hNewSel = hParent;
+        bRemoved = DeleteItem(hItem);
+        if (bRemoved && hNewSel)
+        {
+            Select(hNewSel, TVGN_CARET);
+            if (hNewSel == hParent)
+                SetChildrenFlag(hParent, 0);
+        }
+    }
+    ResumeMonitoring(bWasMonitoring, sMonitored);
+    return bRemoved;
+}
+
+CString CFileTreeCtrl::GetNewFolderName(const CString& sParent)
+{
+    CString sBase = sParent;
+    if (!sBase.IsEmpty() && sBase[sBase.GetLength() - 1] == L'\\')
+        sBase = sBase.Left(sBase.GetLength() - 1);
+    CString sCandidate = sBase + L"\\New Folder";
+    for (int n = 2; QueryAttributes(sCandidate) != INVALID_FILE_ATTRIBUTES; n++)
+        sCandidate.Format(L"%s\\New Folder (%d)", sBase.GetString(), n);
+    return sCandidate;
+}
+
+HTREEITEM CFileTreeCtrl::CreateFolder(HTREEITEM hParentItem, CString& sNewFolder)
+{
+    CFileTreeCtrlItemInfo* pParent = GetItemInfo(hParentItem);
+    if (!pParent || !m_bAllowCreateFolder || pParent->NodeType == CFileTreeCtrlItemInfo::Network)
+        return nullptr;
+    if (sNewFolder.IsEmpty())
+        sNewFolder = GetNewFolderName(pParent->FullPath);
+
+    BOOL bWasMonitoring;
+    CString sMonitored;
+    PauseMonitoring(bWasMonitoring, sMonitored);
+
+    HTREEITEM hNewItem = nullptr;
+    if (::CreateDirectoryW(sNewFolder, nullptr))
+    {
+        ::SHChangeNotify(SHCNE_MKDIR, SHCNF_PATHW, sNewFolder.GetString(), nullptr);
+        Expand(hParentItem, TVE_EXPAND);
+
+        wchar_t szFname[_MAX_FNAME] = {}, szExt[_MAX_EXT] = {}, szName[_MAX_PATH] = {};
+        _wsplitpath_s(sNewFolder, nullptr, 0, nullptr, 0, szFname, _MAX_FNAME, szExt, _MAX_EXT);
+        _wmakepath_s(szName, _MAX_PATH, nullptr, nullptr, szFname, szExt);
+        CString sName = szName;
+
+        // Expanding may have read the folder from disk already, new folder included.
+        hNewItem = FindChildByName(hParentItem, sName);
+        if (!hNewItem)
+        {
+            BOOL bHadChildren = GetChildItem(hParentItem) != nullptr;
+            auto* pItem = new CFileTreeCtrlItemInfo;
+            pItem->FullPath = sNewFolder;
+            pItem->ItemName = sName;
+            pItem->NodeType = CFileTreeCtrlItemInfo::Folder;
+            hNewItem = InsertFileItem(hParentItem, pItem, FALSE, GetIconIndex(sNewFolder),
+                                      GetSelIconIndex(sNewFolder), TRUE);
+            if (hNewItem && !bHadChildren)
+                SetChildrenFlag(hParentItem, 1);
+        }
+        if (hNewItem)
+        {
+            Select(hNewItem, TVGN_CARET);
+            Rename(hNewItem);
+        }
+    }
+    ResumeMonitoring(bWasMonitoring, sMonitored);
+    return hNewItem;
+}
+
+BOOL CFileTreeCtrl::RenameSelected()
+{
+    return Rename(GetSelectedItem());
+}
+
+BOOL CFileTreeCtrl::ShowPropertiesSelected()
+{
+    return ShowProperties(GetSelectedItem());
+}
+
+BOOL CFileTreeCtrl::OpenSelected()
+{
+    return Open(GetSelectedItem());
+}
+
+BOOL CFileTreeCtrl::DeleteSelected()
+{
+    return Delete(GetSelectedItem());
+}
+
+// ---------------------------------------------------------------------------------------------
+// History
+
+BOOL CFileTreeCtrl::UpOneLevel()
+{
+    HTREEITEM hItem = GetSelectedItem();
+    if (!hItem)
+        return FALSE;
+    HTREEITEM hParent = GetParentItem(hItem);
+    if (!hParent)
+        return FALSE;
+    return Select(hParent, TVGN_CARET);
+}
+
+void CFileTreeCtrl::AddToHistory(HTREEITEM hItem)
+{
+    while (m_PrevItems.GetSize() > 0 && m_PrevItems.GetSize() >= m_nMaxHistory)
+        m_PrevItems.RemoveAt(0);
+    if (m_nMaxHistory > 0)
+        m_PrevItems.Add(hItem);
+}
+
+HTREEITEM CFileTreeCtrl::PopValidHistory(CArray<HTREEITEM, HTREEITEM>& list)
+{
+    // Entries of removed items are dropped when the items go; what is left is alive.
+    if (list.GetSize() == 0)
+        return nullptr;
+    HTREEITEM hItem = list[list.GetSize() - 1];
+    list.RemoveAt(list.GetSize() - 1);
+    return hItem;
+}
+
+BOOL CFileTreeCtrl::Back()
+{
+    if (m_PrevItems.GetSize() == 0)
+        return FALSE;
+    HTREEITEM hCurrent = GetSelectedItem();
+    HTREEITEM hTarget = PopValidHistory(m_PrevItems);
+    m_bUpdatingHistorySelection = TRUE;
+    Select(hTarget, TVGN_CARET);
+    EnsureVisible(hTarget);
+    m_bUpdatingHistorySelection = FALSE;
+    if (hCurrent)
+        m_NextItems.Add(hCurrent);
+    return TRUE;
+}
+
+BOOL CFileTreeCtrl::CanBack() const
+{
+    return m_PrevItems.GetSize() != 0;
+}
+
+BOOL CFileTreeCtrl::Forward()
+{
+    if (m_NextItems.GetSize() == 0)
+        return FALSE;
+    HTREEITEM hCurrent = GetSelectedItem();
+    HTREEITEM hTarget = PopValidHistory(m_NextItems);
+    m_bUpdatingHistorySelection = TRUE;
+    Select(hTarget, TVGN_CARET);
+    EnsureVisible(hTarget);
+    m_bUpdatingHistorySelection = FALSE;
+    if (hCurrent)
+        m_PrevItems.Add(hCurrent);
+    return TRUE;
+}
+
+BOOL CFileTreeCtrl::CanForward() const
+{
+    return m_NextItems.GetSize() != 0;
+}
+
+int CFileTreeCtrl::GetMaxHistory() const
+{
+    return m_nMaxHistory;
+}
+
+void CFileTreeCtrl::SetMaxHistory(int nMaxHistory)
+{
+    m_nMaxHistory = nMaxHistory < 0 ? 0 : nMaxHistory;
+    while (m_PrevItems.GetSize() > m_nMaxHistory)
+        m_PrevItems.RemoveAt(m_PrevItems.GetSize() - 1);
+    while (m_NextItems.GetSize() > m_nMaxHistory)
+        m_NextItems.RemoveAt(m_NextItems.GetSize() - 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Selection changes
+
+BOOL CFileTreeCtrl::OnSelChanged(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    auto* pNMTreeView = reinterpret_cast<NM_TREEVIEWW*>(pNMHDR);
+    *pResult = 0;
+    HTREEITEM hOld = pNMTreeView->itemOld.hItem;
+    HTREEITEM hNew = pNMTreeView->itemNew.hItem;
+    BOOL bOldIsDead = hOld && hOld == m_hDeletedSelection;
+    m_hDeletedSelection = nullptr;
+    if (!hNew)
+        return FALSE;
+
+    CFileTreeCtrlItemInfo* pItem = GetItemInfo(hNew);
+    CString sPath = pItem ? pItem->FullPath : CString();
+    if (!IsSpecialItem(hNew) && !(pItem && pItem->NetResource) && !IsDrive(sPath) &&
+        QueryAttributes(sPath) == INVALID_FILE_ATTRIBUTES)
+    {
+        // The folder has vanished: drop it. The parent hears of the selection the tree makes
+        // instead, not of the dead item.
+        HTREEITEM hParent = GetParentItem(hNew);
+        DeleteItem(hNew);
+        ClearChildrenFlagIfEmpty(hParent);
+        return TRUE;
+    }
+
+    if (hOld && !bOldIsDead && !m_bUpdatingHistorySelection)
+        AddToHistory(hOld);
+
+    if (IsDrive(sPath))
+    {
+        int nDrive = DriveIndex(sPath);
+        if (nDrive >= 0)
+            GetVolumeSerial(sPath, &m_dwMediaID[nDrive]);
+    }
+
+    if (!m_bAutoRefresh)
+        StopMonitoring();
+    else if (CanMonitor(sPath))
+        StartMonitoring(sPath);
+    else
+        StopMonitoring();
+
+    OnSelectionChanged(pNMTreeView, sPath);
+    return FALSE;
+}
+
+void CFileTreeCtrl::OnSelectionChanged(NM_TREEVIEWW* /*pNMTreeView*/, const CString& /*sPath*/)
+{
+}
+
+// ---------------------------------------------------------------------------------------------
+// Renaming in place, the mouse, menus and keys
+
+BOOL CFileTreeCtrl::OnBeginLabelEdit(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    auto* pDispInfo = reinterpret_cast<NMTVDISPINFOW*>(pNMHDR);
+    *pResult = 1;
+    HTREEITEM hItem = pDispInfo->item.hItem;
+    CFileTreeCtrlItemInfo* pItem = GetItemInfo(hItem);
+    if (hItem && m_bAllowRename && pItem &&
+        (pItem->NodeType == CFileTreeCtrlItemInfo::File || pItem->NodeType == CFileTreeCtrlItemInfo::Folder))
+        *pResult = 0;
+    return TRUE;
+}
+
+BOOL CFileTreeCtrl::OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    auto* pDispInfo = reinterpret_cast<NMTVDISPINFOW*>(pNMHDR);
+    *pResult = 0;
+    if (!pDispInfo->item.pszText)
+        return FALSE;
+    HTREEITEM hItem = pDispInfo->item.hItem;
+    CFileTreeCtrlItemInfo* pItem = GetItemInfo(hItem);
+    if (!pItem)
+        return FALSE;
+
+    // A name that is empty, a dot name or one with separators or wildcards would not be a
+    // rename inside the folder ("..\x" would move it out): keep the old label.
+    CString sText = pDispInfo->item.pszText;
+    if (!IsValidItemName(sText))
+        return FALSE;
+
+    CString sOldPath = pItem->FullPath;
+    // The new path stays in the item's own folder.
+    int nSlash = sOldPath.ReverseFind(L'\\');
+    if (nSlash == -1)
+        return FALSE;
+    CString sNewName = sText;
+    if (pItem->ExtensionHidden)
+    {
+        wchar_t szExt[_MAX_EXT] = {};
+        _wsplitpath_s(sOldPath, nullptr, 0, nullptr, 0, nullptr, 0, szExt, _MAX_EXT);
+        sNewName += szExt;
+    }
+    CString sNewPath = sOldPath.Left(nSlash + 1) + sNewName;
+
+    int nOld = sOldPath.GetLength(), nNew = sNewPath.GetLength();
+    wchar_t* pszFrom = new wchar_t[nOld + 2];
+    wmemcpy(pszFrom, sOldPath.GetString(), nOld);
+    pszFrom[nOld] = pszFrom[nOld + 1] = L'\0';
+    wchar_t* pszTo = new wchar_t[nNew + 2];
+    wmemcpy(pszTo, sNewPath.GetString(), nNew);
+    pszTo[nNew] = pszTo[nNew + 1] = L'\0';
+
+    SHFILEOPSTRUCTW op = {};
+    op.hwnd = ShellOwner();
+    op.wFunc = FO_RENAME;
+    op.fFlags = FOF_ALLOWUNDO;
+    op.pFrom = pszFrom;
+    op.pTo = pszTo;
+
+    BOOL bWasMonitoring;
+    CString sMonitored;
+    PauseMonitoring(bWasMonitoring, sMonitored);
+    int nResult = ShellFileOperation(&op);
+    delete[] pszFrom;
+    delete[] pszTo;
+
+    if (nResult == 0 && !op.fAnyOperationsAborted)
+    {
+        SetItemText(hItem, sText);
+        pItem->FullPath = sNewPath;
+        pItem->ItemName = sNewName;
+        if (!pItem->ExtensionHidden)
+            SetItemImage(hItem, GetIconIndex(sNewPath), GetSelIconIndex(sNewPath));
+        // Children read before the rename carry the old paths: read them again when needed.
+        if (GetChildItem(hItem))
+        {
+            BOOL bExpanded = IsItemExpanded(hItem);
+            Expand(hItem, TVE_COLLAPSE | TVE_COLLAPSERESET);
+            SetChildrenFlag(hItem, HasChildren(sNewPath));
+            if (bExpanded)
+                Expand(hItem, TVE_EXPAND);
+        }
+    }
+    ResumeMonitoring(bWasMonitoring, sMonitored);
+    return FALSE;
+}
+
+BOOL CFileTreeCtrl::OnDblClick(NMHDR* /*pNMHDR*/, LRESULT* pResult)
+{
+    DWORD dwPos = ::GetMessagePos();
+    POINT pt = {GET_X_LPARAM(dwPos), GET_Y_LPARAM(dwPos)};
+    ::ScreenToClient(m_hWnd, &pt);
+    HTREEITEM hSelected = GetSelectedItem();
+    if (hSelected && hSelected == HitTest(CPoint(pt)) && !HasChildrenFlag(hSelected))
+        Open(hSelected);
+    *pResult = 0;
+    return FALSE;
+}
+
+BOOL CFileTreeCtrl::OnRClick(NMHDR* /*pNMHDR*/, LRESULT* pResult)
+{
+    DWORD dwPos = ::GetMessagePos();
+    POINT pt = {GET_X_LPARAM(dwPos), GET_Y_LPARAM(dwPos)};
+    ::ScreenToClient(m_hWnd, &pt);
+    Select(HitTest(CPoint(pt)), TVGN_CARET);
+    *pResult = 0;
+    return FALSE;
+}
+
+void CFileTreeCtrl::OnContextMenu(CWnd* /*pWnd*/, CPoint /*point*/)
+{
+    Default();
+}
+
+void CFileTreeCtrl::OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu)
+{
+    CTreeCtrl::OnInitMenuPopup(pPopupMenu, nIndex, bSysMenu);
+    if (bSysMenu || !pPopupMenu)
+        return;
+
+    // Let the tree's command handlers enable and check the items of the popup.
+    CCmdUI state;
+    state.m_pMenu = pPopupMenu;
+    state.m_nIndexMax = pPopupMenu->GetMenuItemCount();
+    for (state.m_nIndex = 0; state.m_nIndex < state.m_nIndexMax; state.m_nIndex++)
+    {
+        state.m_nID = pPopupMenu->GetMenuItemID(state.m_nIndex);
+        if (state.m_nID == 0)
+            continue;
+        if (state.m_nID == static_cast<UINT>(-1))
+        {
+            state.m_pSubMenu = pPopupMenu->GetSubMenu(state.m_nIndex);
+            if (!state.m_pSubMenu)
+                continue;
+            state.m_nID = state.m_pSubMenu->GetMenuItemID(0);
+            if (state.m_nID == 0 || state.m_nID == static_cast<UINT>(-1))
+                continue;
+            state.DoUpdate(this, FALSE);
+        }
+        else
+        {
+            state.m_pSubMenu = nullptr;
+            state.DoUpdate(this, state.m_nID < 0xF000);
+        }
+        UINT nCount = pPopupMenu->GetMenuItemCount();
+        if (nCount < state.m_nIndexMax)
+        {
+            state.m_nIndex -= (state.m_nIndexMax - nCount);
+            while (state.m_nIndex < nCount && pPopupMenu->GetMenuItemID(state.m_nIndex) == state.m_nID)
+                state.m_nIndex++;
+        }
+        state.m_nIndexMax = nCount;
+    }
+}
+
+BOOL CFileTreeCtrl::PreTranslateMessage(MSG* pMsg)
+{
+    if (::SendMessageW(m_hWnd, TVM_GETEDITCONTROL, 0, 0))
+    {
+        // Enter and Esc must reach the label's edit box, not the dialog.
+        ::TranslateMessage(pMsg);
+        ::DispatchMessageW(pMsg);
+        return TRUE;
+    }
+    const UINT message = pMsg->message;
+    const WPARAM key = pMsg->wParam;
+    if ((message == WM_KEYDOWN || message == WM_SYSKEYDOWN) && key == VK_F10 && ::GetKeyState(VK_SHIFT) < 0)
+        return TRUE;
+    if (message == WM_CONTEXTMENU)
+        return TRUE;
+    if (message == WM_SYSKEYDOWN && key == VK_RETURN)
+    {
+        ShowPropertiesSelected();
+        return TRUE;
+    }
+    if (message == WM_KEYDOWN)
+    {
+        switch (key)
+        {
+        case VK_RETURN: OpenSelected(); return TRUE;
+        case VK_DELETE: DeleteSelected(); return TRUE;
+        case VK_F2: RenameSelected(); return TRUE;
+        case VK_F5: Refresh(); return TRUE;
+        case VK_BACK: UpOneLevel(); return TRUE;
+        default: break;
+        }
+    }
+    if (message == WM_SYSKEYDOWN && key == VK_LEFT)
+    {
+        Back();
+        return TRUE;
+    }
+    if (message == WM_SYSKEYDOWN && key == VK_RIGHT)
+    {
+        Forward();
+        return TRUE;
+    }
+    return CTreeCtrl::PreTranslateMessage(pMsg);
+}

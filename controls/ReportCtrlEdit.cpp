@@ -1,0 +1,274 @@
+// CReportCtrl: in-place editing of cells, and the keyboard and mouse input around it.
+#include "ReportCtrl.h"
+
+// ---------------------------------------------------------------------------------------------
+// In-place editing
+
+void CReportCtrl::SetEditable(BOOL bEditable)
+{
+    if (!bEditable)
+        EndEdit(TRUE);
+    m_bEditable = bEditable;
+}
+
+BOOL CReportCtrl::AddEditableColumn(int nColumn)
+{
+    if (nColumn < 0 || nColumn >= GetColumnCount() || IsColumnEditable(nColumn))
+        return FALSE;
+    m_arrEditableColumns.Add((UINT)nColumn);
+    return TRUE;
+}
+
+BOOL CReportCtrl::IsColumnEditable(int nColumn) const
+{
+    for (INT_PTR i = 0; i < m_arrEditableColumns.GetSize(); ++i)
+        if ((int)m_arrEditableColumns[i] == nColumn)
+            return TRUE;
+    return FALSE;
+}
+
+BOOL CReportCtrl::IsEditing() const
+{
+    return IsValidItem(m_nEditRow) && IsValidColumn(m_nEditColumn);
+}
+
+BOOL CReportCtrl::StartEdit(int nRow, int nColumn)
+{
+    return OnOwnThread([=]() {
+        if (!IsValidItem(nRow) || !IsValidColumn(nColumn))
+            return FALSE;
+        if (nRow == m_nEditRow && nColumn == m_nEditColumn && IsEditing())
+            return TRUE;
+        EndEdit(TRUE);
+        // The owner's handler of a committed edit may have changed the list.
+        if (!IsValidItem(nRow) || !IsValidColumn(nColumn))
+            return FALSE;
+        m_nEditRow = nRow;
+        m_nEditColumn = nColumn;
+
+        CListCtrl::SetItemState(-1, 0, LVIS_SELECTED);
+        CListCtrl::SetItemState(nRow, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+
+        int align = ES_LEFT;
+        if (!(GetStyle() & LVS_NOCOLUMNHEADER))
+        {
+            LVCOLUMNW column = {};
+            column.mask = LVCF_FMT;
+            if (CListCtrl::GetColumn(nColumn, &column))
+            {
+                if ((column.fmt & LVCFMT_JUSTIFYMASK) == LVCFMT_CENTER)
+                    align = ES_CENTER;
+                else if ((column.fmt & LVCFMT_JUSTIFYMASK) == LVCFMT_RIGHT)
+                    align = ES_RIGHT;
+            }
+        }
+        if (align != m_nEditAlign)
+        {
+            m_nEditAlign = align;
+            if (m_pEditor->m_hWnd)
+                m_pEditor->DestroyWindow();
+        }
+        if (!m_pEditor->m_hWnd &&
+            !m_pEditor->Create(align | WS_CHILD | WS_BORDER | ES_AUTOHSCROLL | ES_NOHIDESEL, CRect(0, 0, 1, 1), this, 0))
+        {
+            m_nEditRow = m_nEditColumn = -1;
+            return FALSE;
+        }
+        m_pEditor->SendMessage(WM_SETFONT, SendMessage(WM_GETFONT, 0, 0), TRUE);
+
+        auto cellRect = [&]() {
+            CRect rect;
+            CListCtrl::GetSubItemRect(nRow, nColumn, LVIR_LABEL, rect);
+            if (nColumn > 0 && ::SendMessageW(m_hWnd, LVM_GETIMAGELIST, LVSIL_SMALL, 0) &&
+                GetCellImage(nRow, nColumn) >= 0)
+                rect.left += 16;
+            return rect;
+        };
+        CRect rect = cellRect();
+        m_pEditor->MoveWindow(rect);
+        const CString text = GetItemText(nRow, nColumn);
+        m_pEditor->SetWindowText(text);
+        m_pEditor->ShowWindow(SW_SHOW);
+        const int dot = text.ReverseFind(L'.');
+        m_pEditor->SetSel(0, dot >= 0 ? dot : -1);
+        m_pEditor->SendMessage(EM_SCROLLCARET, 0, 0);
+        m_pEditor->SetFocus();
+        m_pEditor->MoveWindow(cellRect());
+        if (nColumn == 0)
+            m_strEditStartText = text;
+        return TRUE;
+    });
+}
+
+BOOL CReportCtrl::EndEdit(BOOL bCommit)
+{
+    return OnOwnThread([=]() {
+        if (!IsEditing())
+        {
+            m_nEditRow = m_nEditColumn = -1;
+            return FALSE;
+        }
+        const int row = m_nEditRow;
+        const int column = m_nEditColumn;
+        CString text;
+        m_pEditor->GetWindowText(text);
+        // Close the edit before anything is written or told, so that a handler that changes the
+        // list again does not commit this edit a second time.
+        m_nEditRow = m_nEditColumn = -1;
+        const BOOL hadFocus = ::GetFocus() == m_pEditor->m_hWnd;
+        m_pEditor->ShowWindow(SW_HIDE);
+        if (hadFocus)
+            ::SetFocus(m_hWnd);
+        if (!bCommit || text == GetItemText(row, column))
+            return FALSE;
+        CListCtrl::SetItemText(row, column, text);
+        if (m_pNotifyWnd && m_pNotifyWnd->m_hWnd)
+        {
+            int cell[2] = {row, column};
+            ::SendMessageW(m_pNotifyWnd->m_hWnd, WM_REPORT_ITEM_EDITED, (WPARAM)cell, (LPARAM)m_hWnd);
+        }
+        return TRUE;
+    });
+}
+
+BOOL CReportCtrl::EnsureColumnVisible(int nColumn, BOOL bPartialOK)
+{
+    HWND header = (HWND)::SendMessageW(m_hWnd, LVM_GETHEADER, 0, 0);
+    if (!header || !IsValidColumn(nColumn))
+        return FALSE;
+    RECT h, k;
+    ::SendMessageW(header, HDM_GETITEMRECT, nColumn, (LPARAM)&h);
+    ::GetClientRect(m_hWnd, &k);
+    const int s = ::GetScrollPos(m_hWnd, SB_HORZ);
+    const int left = h.left - s;
+    const int right = h.right - s;
+    if (bPartialOK && left < k.right && right > 0)
+        return TRUE;
+    if (h.right - h.left <= k.right - k.left && left >= 0)
+    {
+        if (right <= k.right || h.right - k.right == s)
+            return TRUE;
+        CListCtrl::Scroll(CSize((h.right - k.right) - s, 0));
+    }
+    else if (left != 0)
+    {
+        CListCtrl::Scroll(CSize(left, 0));
+    }
+    return TRUE;
+}
+
+BOOL CReportCtrl::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg->message == WM_KEYDOWN)
+    {
+        if (IsEditing())
+        {
+            const UINT key = (UINT)pMsg->wParam;
+            switch (key)
+            {
+            case VK_RETURN:
+                EndEdit(TRUE);
+                return TRUE;
+            case VK_ESCAPE:
+                EndEdit(FALSE);
+                return TRUE;
+            case VK_TAB:
+            case VK_UP:
+            case VK_DOWN:
+            {
+                int row, column;
+                const bool shift = ::GetKeyState(VK_SHIFT) < 0;
+                if (!NextEditCell(key, shift, m_nEditRow, m_nEditColumn, GetItemCount(), m_arrEditableColumns.GetData(),
+                                  (int)m_arrEditableColumns.GetSize(), row, column))
+                    return TRUE;
+                EndEdit(TRUE);
+                if (key == VK_TAB && IsColumnEditable(column))
+                    EnsureColumnVisible(column, FALSE);
+                else
+                    CListCtrl::EnsureVisible(row, FALSE);
+                StartEdit(row, column);
+                return TRUE;
+            }
+            default:
+                break;
+            }
+        }
+        else if (pMsg->wParam == VK_SPACE)
+        {
+            return TRUE;
+        }
+    }
+    return CListCtrl::PreTranslateMessage(pMsg);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Mouse
+
+BOOL CReportCtrl::HandleCheckClick(int nItem, int nCheckBefore, int nCheckAfter, UINT nMessage)
+{
+    if (!IsValidItem(nItem) || nCheckBefore == nCheckAfter)
+        return FALSE;
+    CListCtrl::SetItemState(-1, 0, LVIS_SELECTED);
+    CListCtrl::SetItemState(nItem, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    HWND parent = ::GetParent(m_hWnd);
+    if (parent)
+        ::SendMessageW(parent, WM_REPORT_CHECK_CHANGED, nItem, nMessage);
+    return TRUE;
+}
+
+BOOL CReportCtrl::HandleMouseClick(UINT nMessage, UINT nFlags, CPoint point, BOOL bAllowEdit)
+{
+    LVHITTESTINFO hit = {};
+    hit.pt = point;
+    CListCtrl::SubItemHitTest(&hit);
+    const int item = hit.iItem;
+    const int column = hit.iSubItem;
+    const int checkBefore = IsValidItem(item) ? CListCtrl::GetCheck(item) : -1;
+    const BOOL wasEditing = IsEditing();
+
+    EndEdit(TRUE);
+    BOOL wasSelectedFocused = FALSE;
+    if (bAllowEdit && IsValidItem(item))
+    {
+        const UINT both = LVIS_SELECTED | LVIS_FOCUSED;
+        wasSelectedFocused = (CListCtrl::GetItemState(item, both) & both) == both;
+    }
+
+    DefWindowProc(nMessage, nFlags, MAKELPARAM(point.x, point.y));
+
+    const int checkAfter = IsValidItem(item) ? CListCtrl::GetCheck(item) : -1;
+    const BOOL checkChanged = HandleCheckClick(item, checkBefore, checkAfter, nMessage);
+    if (bAllowEdit && m_bEditable && !checkChanged && !wasEditing && wasSelectedFocused && IsColumnEditable(column))
+        StartEdit(item, column);
+    return TRUE;
+}
+
+void CReportCtrl::OnLButtonDown(UINT nFlags, CPoint point)
+{
+    HandleMouseClick(WM_LBUTTONDOWN, nFlags, point, TRUE);
+}
+
+void CReportCtrl::OnLButtonDblClk(UINT nFlags, CPoint point)
+{
+    HandleMouseClick(WM_LBUTTONDBLCLK, nFlags, point, TRUE);
+}
+
+void CReportCtrl::OnRButtonDown(UINT nFlags, CPoint point)
+{
+    HandleMouseClick(WM_RBUTTONDOWN, nFlags, point, FALSE);
+}
+
+void CReportCtrl::OnRButtonDblClk(UINT nFlags, CPoint point)
+{
+    HandleMouseClick(WM_RBUTTONDBLCLK, nFlags, point, FALSE);
+}
+
+void CReportCtrl::OnMButtonDown(UINT nFlags, CPoint point)
+{
+    HandleMouseClick(WM_MBUTTONDOWN, nFlags, point, FALSE);
+}
+
+void CReportCtrl::OnMButtonDblClk(UINT nFlags, CPoint point)
+{
+    HandleMouseClick(WM_MBUTTONDBLCLK, nFlags, point, FALSE);
+}
