@@ -38,6 +38,26 @@ CString AFXAPI AfxGetMessageBoxCaption()
     return dot > 0 ? caption.Left(dot) : caption;
 }
 
+namespace {
+
+AfxMessageBoxHook CurrentHook()
+{
+    std::lock_guard<std::mutex> hold(g_lock);
+    return g_hook;
+}
+
+} // namespace
+
+int AFXAPI AfxMessageBoxWithCaption(HWND hWndOwner, LPCTSTR lpszText, LPCTSTR lpszCaption,
+                                    UINT nType)
+{
+    LPCTSTR text = lpszText ? lpszText : L"";
+    CString caption = lpszCaption ? CString(lpszCaption) : AfxGetMessageBoxCaption();
+    if (AfxMessageBoxHook hook = CurrentHook())
+        return hook(text, caption, nType);
+    return MessageBoxW(hWndOwner, text, caption, nType);
+}
+
 // The hook sees the box type as the caller gave it; a real box gets MFC's default icon when the
 // caller named none (a question mark for Yes/No boxes, an exclamation mark for OK boxes).
 int AFXAPI AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT nIDHelp)

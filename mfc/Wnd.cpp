@@ -583,7 +583,7 @@ void CWnd::CenterWindow(CWnd* pAlternateOwner)
 
 int CWnd::MessageBox(LPCTSTR text, LPCTSTR caption, UINT type)
 {
-    return ::MessageBoxW(m_hWnd, text, caption ? caption : AfxGetAppName(), type);
+    return AfxMessageBoxWithCaption(m_hWnd, text, caption ? caption : AfxGetAppName(), type);
 }
 
 BOOL CWnd::EnableToolTips(BOOL bEnable)

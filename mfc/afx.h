@@ -213,7 +213,12 @@ int AFXAPI AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = (UIN
 void AFXAPI AfxSetMessageBoxOwner(HWND hWnd);
 CString AFXAPI AfxGetMessageBoxCaption();
 
-// Replaces every AfxMessageBox (on all threads) by a call of the hook, which returns the answer
+// Shows a box with the caller's own caption (the program's name when it is null), owned by
+// hWndOwner as given. Goes through the hook below like AfxMessageBox; CWnd::MessageBox uses it.
+int AFXAPI AfxMessageBoxWithCaption(HWND hWndOwner, LPCTSTR lpszText, LPCTSTR lpszCaption,
+                                    UINT nType = MB_OK);
+
+// Replaces every AfxMessageBox and CWnd::MessageBox (on all threads) by a call of the hook, which returns the answer
 // (IDOK, IDYES, ...). For tests, which must never wait on a real box. An empty hook restores
 // real boxes. Returns the hook that was set before.
 typedef std::function<int(LPCTSTR pszText, LPCTSTR pszCaption, UINT nType)> AfxMessageBoxHook;

@@ -1,5 +1,6 @@
 // AfxMessageBox through its hook: tests never wait on a real box.
 #include "afx.h"
+#include "afxwin.h"
 #include "CoreTestPrint.h"
 #include <gtest/gtest.h>
 #include <vector>
@@ -77,4 +78,31 @@ TEST(CoreMessageBox, FileExceptionReportsItsSystemText)
     e.GetErrorMessage(text, 1024);
     EXPECT_EQ(seen, CString(text));
     EXPECT_FALSE(seen.IsEmpty());
+}
+
+// Boxes with their own caption ("Confirmation", "Error!", ...) reach the hook too, with the
+// caption the caller gave; a window's box without a caption carries the program's name.
+TEST(CoreMessageBox, CaptionedBoxesGoThroughTheHook)
+{
+    std::vector<Shown> shown;
+    CAfxMessageBoxHookScope hook([&](LPCTSTR text, LPCTSTR caption, UINT type) {
+        shown.push_back({text, caption, type});
+        return IDYES;
+    });
+
+    CWnd owner; // no window: the box would have no owner
+    EXPECT_EQ(owner.MessageBox(L"Overwrite?", L"Confirmation", MB_YESNO | MB_ICONQUESTION), IDYES);
+    EXPECT_EQ(owner.MessageBox(L"plain"), IDYES);
+    EXPECT_EQ(AfxMessageBoxWithCaption(nullptr, L"Failed", L"Error!", MB_ICONERROR), IDYES);
+    EXPECT_EQ(AfxMessageBoxWithCaption(nullptr, nullptr, nullptr), IDYES);
+
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_EQ(shown[0].text, L"Overwrite?");
+    EXPECT_EQ(shown[0].caption, L"Confirmation");
+    EXPECT_EQ(shown[0].type, (UINT)(MB_YESNO | MB_ICONQUESTION));
+    EXPECT_EQ(shown[1].caption, CString(AfxGetAppName()));
+    EXPECT_EQ(shown[2].caption, L"Error!");
+    EXPECT_EQ(shown[2].type, (UINT)MB_ICONERROR);
+    EXPECT_EQ(shown[3].text, L"");
+    EXPECT_EQ(shown[3].caption, AfxGetMessageBoxCaption());
 }
