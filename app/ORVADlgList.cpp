@@ -436,11 +436,17 @@ void CORVADlg::OnHelpContent()
     ShellOpen(m_hWnd, help);
 }
 
-void CORVADlg::OnListItemChanged(NMHDR*, LRESULT* pResult)
+void CORVADlg::OnListItemChanged(NMHDR* pNMHDR, LRESULT* pResult)
 {
     *pResult = 0;
-    if (!g_bBusy && !m_bLoading && !m_bListChanging)
-        UpdateSelectionSummary();
+    if (g_bBusy || m_bLoading || m_bListChanging)
+        return;
+    // Only a change of selection changes the summary (focus and text changes come this way too,
+    // and the summary walks every row).
+    const auto* change = reinterpret_cast<const NMLISTVIEW*>(pNMHDR);
+    if (change && (!(change->uChanged & LVIF_STATE) || !((change->uOldState ^ change->uNewState) & LVIS_SELECTED)))
+        return;
+    UpdateSelectionSummary();
 }
 
 void CORVADlg::OnListBeginDrag(NMHDR*, LRESULT* pResult)
