@@ -53,31 +53,10 @@ bool LoaderRuns(const CORVADlg& dlg)
            ::WaitForSingleObject(dlg.m_pLoaderThread->m_hThread, 0) == WAIT_TIMEOUT;
 }
 
-// A message box with its own caption. It answers through the AfxMessageBox test hook when one is
-// set, as AfxMessageBox itself does (whose caption is always the program's name).
-int CaptionedMessageBox(CWnd* owner, LPCWSTR text, LPCWSTR caption, UINT type)
-{
-    AfxMessageBoxHook hook = AfxSetMessageBoxHook(AfxMessageBoxHook());
-    AfxSetMessageBoxHook(hook);
-    if (hook)
-        return hook(text, caption, type);
-    return ::MessageBoxW(owner ? owner->GetSafeHwnd() : nullptr, text, caption, type);
-}
-
 // Opens a file or folder with its associated application; the result as ShellExecute gives it.
 INT_PTR ShellOpen(HWND owner, LPCWSTR path)
 {
-    return (INT_PTR)::ShellExecuteW(owner, L"open", path, nullptr, nullptr, SW_SHOWNORMAL);
-}
-
-// The folder of the executable, without a trailing backslash.
-CString ExeFolder()
-{
-    wchar_t path[MAX_PATH] = L"";
-    ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-    CString folder = path;
-    int slash = folder.ReverseFind(L'\\');
-    return slash >= 0 ? folder.Left(slash) : CString();
+    return (INT_PTR)g_pfnShellOpen(owner, L"open", path);
 }
 
 CString RowPath(CReportCtrl& list, int row)
@@ -324,10 +303,10 @@ void CORVADlg::OnDeleteFiles()
 {
     if (m_wndList.CountItems(RC_ITEM_SELECTED) == 0)
     {
-        CaptionedMessageBox(this, L"Please select ONE file First!", L"Confirmation", MB_OK | MB_ICONEXCLAMATION);
+        g_pfnMessageBox(m_hWnd, L"Please select ONE file First!", L"Confirmation", MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    if (CaptionedMessageBox(this, L"Permanently Delete the File(s), Are You Sure?", L"Confirmation",
+    if (g_pfnMessageBox(m_hWnd, L"Permanently Delete the File(s), Are You Sure?", L"Confirmation",
                             MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
         return;
     // Checked after the question too: the box let other work run.
@@ -427,7 +406,7 @@ void CORVADlg::OnCreateFolder()
 
 void CORVADlg::OnHelpContent()
 {
-    CString help = ExeFolder() + L"\\Help.chm";
+    CString help = GetHelpFilePath();
     if (!::PathFileExistsW(help))
     {
         AfxMessageBox(L"Help File NOT Found!\n\n" + help, MB_ICONEXCLAMATION);
@@ -476,10 +455,10 @@ void CORVADlg::OnListBeginDrag(NMHDR*, LRESULT* pResult)
     DROPEFFECT effect = source->DoDragDrop(DROPEFFECT_COPY);
     source->InternalRelease();
 
-    // A target that moved the files reports no effect on Windows of the NT family (every system
-    // this 64-bit program runs on); the rows of files that are gone then go too. Not while a
-    // loader runs, which may have started during the drag.
-    if (effect != DROPEFFECT_NONE || LoaderRuns(*this))
+    // A target that moved the files reports no effect on Windows of the NT family; the rows of
+    // files that are gone then go too. Not while a loader runs, which may have started during
+    // the drag.
+    if (effect != DROPEFFECT_NONE || !g_bIsWinNT || LoaderRuns(*this))
         return;
     bool removed = false;
     {
