@@ -1,0 +1,403 @@
+// The file-list commands and the status line in the real main window: what the list, the status
+// panes, the message boxes and the files on disk show after each command.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "AppGlobals.h"
+#include "MainDlgTestSupport.h"
+#include "TestAudio.h"
+
+namespace {
+
+// Answers every message box (AfxMessageBox and the titled ones) and keeps "caption|text" of each.
+// Yes/No boxes get `yesNo`, the others IDOK.
+class BoxAnswers {
+public:
+    explicit BoxAnswers(int yesNo = IDYES)
+        : m_hook([this](LPCTSTR text, LPCTSTR, UINT type) { return Answer(L"", text, type); })
+    {
+        s_current = this;
+        m_yesNo = yesNo;
+        m_saved = g_pfnMessageBox;
+        g_pfnMessageBox = [](HWND, LPCWSTR text, LPCWSTR caption, UINT type) {
+            return s_current->Answer(caption, text, type);
+        };
+    }
+    ~BoxAnswers()
+    {
+        g_pfnMessageBox = m_saved;
+        s_current = nullptr;
+    }
+    std::vector<std::wstring> shown;  // "caption|text"; AfxMessageBox's caption is left empty
+    std::vector<UINT> types;
+
+private:
+    int Answer(LPCWSTR caption, LPCWSTR text, UINT type)
+    {
+        shown.push_back(std::wstring(caption ? caption : L"") + L"|" + (text ? text : L""));
+        types.push_back(type);
+        return (type & MB_TYPEMASK) == MB_YESNO ? m_yesNo : IDOK;
+    }
+    static BoxAnswers* s_current;
+    int m_yesNo;
+    int (*m_saved)(HWND, LPCWSTR, LPCWSTR, UINT);
+    CAfxMessageBoxHookScope m_hook;
+};
+BoxAnswers* BoxAnswers::s_current = nullptr;
+
+std::wstring Folder(const std::wstring& dir) { return dir + L"\\"; }
+
+bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+void WriteFile(const std::wstring& path)
+{
+    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    ::WriteFile(h, "ID3", 3, &written, nullptr);
+    ::CloseHandle(h);
+}
+
+class ListCommandsWindow : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(s.Open()); }
+    void TearDown() override { s.Close(); }
+
+    CORVADlg& Dlg() { return s.Dlg(); }
+    CReportCtrl& List() { return s.Dlg().m_wndList; }
+
+    // A row as the loader leaves it: Name, Path, a record, and the totals raised.
+    int AddRow(const std::wstring& folder, const std::wstring& name, double sizeMB = 1.0, double seconds = 60.0)
+    {
+        auto* record = new CFileRecord;
+        record->m_dSizeMB = sizeMB;
+        record->m_dDuration = seconds;
+        int row = List().InsertItemEx(LVIF_TEXT, List().GetItemCount(), name.c_str(), 0, 0, 0, (DWORD_PTR)record);
+        List().SetItemText(row, COL_PATH, folder.c_str());
+        Dlg().m_nFileCount += 1;
+        Dlg().m_dTotalSizeMB += sizeMB;
+        Dlg().m_dTotalDuration += seconds;
+        return row;
+    }
+    void SelectOnly(std::initializer_list<int> rows)
+    {
+        List().SetItemStatesByFilter(RC_ITEM_ALL, RC_ITEM_UNSELECTED | RC_ITEM_UNFOCUSED);
+        for (int r : rows)
+            List().SetItemStates(r, RC_ITEM_SELECTED);
+    }
+    std::vector<std::wstring> Names()
+    {
+        std::vector<std::wstring> names;
+        for (int i = 0; i < List().GetItemCount(); ++i)
+            names.push_back(std::wstring(List().GetItemText(i, COL_PATH)) + List().GetItemText(i, COL_NAME).GetString());
+        return names;
+    }
+    std::vector<int> Selected()
+    {
+        std::vector<int> rows;
+        for (int i = 0; i < List().GetItemCount(); ++i)
+            if (List().GetItemState(i, LVIS_SELECTED))
+                rows.push_back(i);
+        return rows;
+    }
+    std::wstring Pane(int pane)
+    {
+        wchar_t text[256] = L"";
+        ::SendMessageW(s.StatusBar(), SB_GETTEXTW, pane, (LPARAM)text);
+        return text;
+    }
+    std::wstring PaneTip(int pane)
+    {
+        wchar_t text[256] = L"";
+        ::SendMessageW(s.StatusBar(), SB_GETTIPTEXTW, MAKEWPARAM(pane, 256), (LPARAM)text);
+        return text;
+    }
+
+    MainDlgSession s;
+};
+
+TEST_F(ListCommandsWindow, StatusPanesShowTotalsAndSelection)
+{
+    AddRow(L"C:\\M\\", L"a.mp3", 1.5, 1000.0);
+    AddRow(L"C:\\M\\", L"b.mp3", 1.0, 725.9);
+    AddRow(L"C:\\M\\", L"c.mp3", 2.0, 2000.0);
+    Dlg().UpdateStatusText();
+    EXPECT_EQ(Pane(0), L"3 file(s)   4.50 MB   01:02:05");
+    EXPECT_EQ(PaneTip(0), L"3 file(s)   4.50 MB   01:02:05");
+    EXPECT_EQ(Pane(1), L"No file selected");
+
+    s.SendCommand(ID_SELECT_ALL);
+    EXPECT_EQ(Pane(1), L"3 file(s) selected, 4.50 MB   01:02:05");
+    s.SendCommand(ID_REVERSE_SELECT);
+    EXPECT_TRUE(Selected().empty());
+    EXPECT_EQ(Pane(1), L"No file selected");
+    // A click-like change of selection reaches the summary through the list's notification.
+    List().SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
+    MainDlgSession::Pump(20);
+    EXPECT_EQ(Pane(1), L"1 file(s) selected, 2.00 MB   00:33:20");
+    s.SendCommand(ID_SELECT_NONE);
+    EXPECT_EQ(Pane(1), L"No file selected");
+
+    // Timer 2 writes the totals alone.
+    Dlg().m_nFileCount = 1;
+    ::SendMessageW(s.Hwnd(), WM_TIMER, 2, 0);
+    EXPECT_EQ(Pane(0), L"1 file(s)   4.50 MB   01:02:05");
+    Dlg().m_nFileCount = 3;
+
+    // An empty list: the removals change nothing and read "No file".
+    s.SendCommand(ID_REMOVE_ALL);
+    EXPECT_EQ(List().GetItemCount(), 0);
+    EXPECT_EQ(Pane(0), L"No file");
+    EXPECT_EQ(PaneTip(0), L"No file");
+    EXPECT_EQ(Dlg().m_dTotalSizeMB, 0.0);
+    for (UINT id : {ID_REMOVE_DEAD, ID_REMOVE_DUPLICATES, ID_REMOVE_ALL, ID_SELECT_NEXT}) {
+        s.SendCommand(id);
+        EXPECT_EQ(Pane(0), L"No file") << id;
+        EXPECT_EQ(Dlg().m_nFileCount, 0) << id;
+    }
+}
+
+TEST_F(ListCommandsWindow, SelectNextWrapsAndCollapsesASelection)
+{
+    for (int i = 0; i < 5; ++i)
+        AddRow(L"C:\\M\\", std::to_wstring(i) + L".mp3");
+    SelectOnly({4});
+    s.SendCommand(ID_SELECT_NEXT);
+    EXPECT_EQ(Selected(), std::vector<int>{0});
+    EXPECT_TRUE(List().GetItemState(0, LVIS_FOCUSED));
+    s.SendCommand(ID_SELECT_NEXT);
+    EXPECT_EQ(Selected(), std::vector<int>{1});
+    EXPECT_FALSE(List().GetItemState(0, LVIS_FOCUSED));
+    SelectOnly({1, 3});
+    s.SendCommand(ID_SELECT_NEXT);
+    EXPECT_EQ(Selected(), std::vector<int>{0});
+    SelectOnly({});
+    s.SendCommand(ID_SELECT_NEXT);
+    EXPECT_EQ(Selected(), std::vector<int>{0});
+    EXPECT_EQ(Pane(1), L"1 file(s) selected, 1.00 MB   00:01:00");
+}
+
+TEST_F(ListCommandsWindow, RemoveDuplicatesKeepsTheFirstIgnoringCase)
+{
+    AddRow(L"D:\\A\\", L"x.mp3", 1.0);
+    AddRow(L"C:\\", L"y.mp3", 2.0);
+    AddRow(L"d:\\a\\", L"X.MP3", 4.0);
+    AddRow(L"C:\\", L"Y.mp3", 8.0);
+    AddRow(L"D:\\A\\", L"x.mp3", 16.0);
+    s.SendCommand(ID_REMOVE_DUPLICATES);
+    EXPECT_EQ(Names(), (std::vector<std::wstring>{L"D:\\A\\x.mp3", L"C:\\y.mp3"}));
+    EXPECT_EQ(Dlg().m_nFileCount, 2);
+    EXPECT_DOUBLE_EQ(Dlg().m_dTotalSizeMB, 3.0);
+    EXPECT_EQ(Pane(0), L"2 file(s)   3.00 MB   00:02:00");
+}
+
+TEST_F(ListCommandsWindow, RenameRefusesBadNamesAndRestoresTheCell)
+{
+    const std::wstring dir = testaudio::TempDir(L"rename");
+    WriteFile(dir + L"\\song.mp3");
+    WriteFile(dir + L"\\taken.mp3");
+    const int row = AddRow(Folder(dir), L"song.mp3");
+    AddRow(Folder(dir), L"taken.mp3");
+    BoxAnswers boxes;
+
+    auto rename = [&](const wchar_t* name) {
+        SelectOnly({row});
+        s.SendCommand(ID_RENAME_FILE);
+        EXPECT_TRUE(List().IsEditing());
+        List().GetEditor()->SetWindowText(name);
+        List().EndEdit(TRUE);
+        MainDlgSession::Pump(10);
+    };
+    const wchar_t* bad[] = {L"..\\up.mp3", L"sub\\x.mp3", L"a/b.mp3", L"C:\\x.mp3", L"a:b.mp3", L"a*.mp3",
+                            L"a?.mp3",     L"a\"b.mp3",   L"a<b.mp3", L"a>b.mp3",   L"a|b.mp3", L"tab\t.mp3",
+                            L".",          L"..",         L"x.mp3.",  L"x.mp3 ",    L"CON",     L"nul.mp3",
+                            L"COM1.mp3",   L"lpt9",       L"",        L"taken.mp3"};
+    for (const wchar_t* name : bad) {
+        boxes.shown.clear();
+        rename(name);
+        EXPECT_EQ(boxes.shown, std::vector<std::wstring>{L"|Fail to Rename File!"}) << name;
+        EXPECT_EQ(List().GetItemText(row, COL_NAME), L"song.mp3") << name;
+        EXPECT_TRUE(Exists(dir + L"\\song.mp3")) << name;
+        EXPECT_TRUE(Exists(dir + L"\\taken.mp3")) << name;
+    }
+    // Nothing new appeared anywhere near the folder.
+    WIN32_FIND_DATAW fd;
+    int files = 0;
+    HANDLE h = ::FindFirstFileW((dir + L"\\*").c_str(), &fd);
+    do
+        files += !(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    while (::FindNextFileW(h, &fd));
+    ::FindClose(h);
+    EXPECT_EQ(files, 2);
+
+    boxes.shown.clear();
+    rename(L"new name.mp3");
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(List().GetItemText(row, COL_NAME), L"new name.mp3");
+    EXPECT_TRUE(Exists(dir + L"\\new name.mp3"));
+    EXPECT_FALSE(Exists(dir + L"\\song.mp3"));
+}
+
+TEST_F(ListCommandsWindow, DeleteFilesKeepsTheRowOfAFileThatCouldNotBeDeleted)
+{
+    const std::wstring dir = testaudio::TempDir(L"delete");
+    WriteFile(dir + L"\\free.mp3");
+    WriteFile(dir + L"\\locked.mp3");
+    WriteFile(dir + L"\\kept.mp3");
+    AddRow(Folder(dir), L"free.mp3", 1.0);
+    AddRow(Folder(dir), L"locked.mp3", 2.0);
+    AddRow(Folder(dir), L"kept.mp3", 4.0);
+    AddRow(Folder(dir), L"gone.mp3", 8.0); // listed, but no longer on disk
+    HANDLE lock = ::CreateFileW((dir + L"\\locked.mp3").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+
+    {
+        BoxAnswers boxes;
+        SelectOnly({});
+        s.SendCommand(ID_DELETE_FILES);
+        EXPECT_EQ(boxes.shown, std::vector<std::wstring>{L"Confirmation|Please select ONE file First!"});
+        EXPECT_EQ(boxes.types, std::vector<UINT>{MB_OK | MB_ICONEXCLAMATION});
+    }
+    {
+        BoxAnswers boxes(IDNO);
+        SelectOnly({0, 1, 3});
+        s.SendCommand(ID_DELETE_FILES);
+        EXPECT_EQ(boxes.shown, std::vector<std::wstring>{L"Confirmation|Permanently Delete the File(s), Are You Sure?"});
+        EXPECT_EQ(List().GetItemCount(), 4);
+        EXPECT_TRUE(Exists(dir + L"\\free.mp3"));
+    }
+    BoxAnswers boxes(IDYES);
+    s.SendCommand(ID_DELETE_FILES);
+    ::CloseHandle(lock);
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_NE(boxes.shown[1].find(L"Fail to Delete File(s)!"), std::wstring::npos);
+    EXPECT_NE(boxes.shown[1].find(dir + L"\\locked.mp3"), std::wstring::npos);
+    EXPECT_EQ(Names(), (std::vector<std::wstring>{dir + L"\\locked.mp3", dir + L"\\kept.mp3"}));
+    EXPECT_FALSE(Exists(dir + L"\\free.mp3"));
+    EXPECT_TRUE(Exists(dir + L"\\locked.mp3"));
+    EXPECT_TRUE(Exists(dir + L"\\kept.mp3"));
+    EXPECT_DOUBLE_EQ(Dlg().m_dTotalSizeMB, 6.0);
+    EXPECT_EQ(Pane(0), L"2 file(s)   6.00 MB   00:02:00");
+}
+
+TEST_F(ListCommandsWindow, OpenRemovesAMissingFileOnYesAndRefreshesTheStatusLine)
+{
+    const std::wstring dir = testaudio::TempDir(L"open");
+    WriteFile(dir + L"\\here.mp3");
+    AddRow(Folder(dir), L"here.mp3", 1.0);
+    AddRow(Folder(dir), L"missing.mp3", 2.0);
+    Dlg().UpdateStatusText();
+
+    SelectOnly({0});
+    s.SendCommand(ID_OPEN);
+    EXPECT_EQ(s.shellOpened, std::vector<std::wstring>{L"open|" + dir + L"\\here.mp3"});
+    s.SendCommand(ID_OPEN_CONTAINING_FOLDER);
+    EXPECT_EQ(s.shellOpened.back(), L"open|" + Folder(dir));
+
+    {
+        BoxAnswers boxes(IDNO);
+        SelectOnly({1});
+        s.SendCommand(ID_OPEN);
+        EXPECT_EQ(boxes.shown, std::vector<std::wstring>{L"|File NOT Found!  Remove It from the List?"});
+        EXPECT_EQ(List().GetItemCount(), 2);
+    }
+    BoxAnswers boxes(IDYES);
+    s.SendCommand(ID_OPEN);
+    EXPECT_EQ(Names(), std::vector<std::wstring>{dir + L"\\here.mp3"});
+    EXPECT_EQ(Pane(0), L"1 file(s)   1.00 MB   00:01:00");
+    EXPECT_EQ(s.shellOpened.size(), 2u);
+}
+
+TEST_F(ListCommandsWindow, RemoveDeadGoesByTheFileOnDisk)
+{
+    const std::wstring dir = testaudio::TempDir(L"dead");
+    WriteFile(dir + L"\\a.mp3");
+    AddRow(Folder(dir), L"x.mp3");
+    AddRow(Folder(dir), L"a.mp3");
+    AddRow(Folder(dir), L"y.mp3");
+    reinterpret_cast<CFileRecord*>(List().GetItemUserData(1))->m_bDead = TRUE; // no part in it
+    SelectOnly({0, 2});
+    s.SendCommand(ID_REMOVE_DEAD);
+    EXPECT_EQ(Names(), std::vector<std::wstring>{dir + L"\\a.mp3"});
+    EXPECT_EQ(Pane(0), L"1 file(s)   1.00 MB   00:01:00");
+    EXPECT_EQ(Pane(1), L"No file selected");
+}
+
+TEST_F(ListCommandsWindow, HelpContentOpensTheHelpFileOrSaysItIsMissing)
+{
+    const std::wstring dir = testaudio::TempDir(L"help");
+    const CString savedExeDir = g_strExeDir;
+    g_strExeDir = dir.c_str();
+    {
+        BoxAnswers boxes;
+        s.SendCommand(ID_HELP_CONTENT);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_NE(boxes.shown[0].find(dir + L"\\Help.chm"), std::wstring::npos);
+        EXPECT_TRUE(s.shellOpened.empty());
+    }
+    WriteFile(dir + L"\\Help.chm");
+    BoxAnswers boxes;
+    s.SendCommand(ID_HELP_CONTENT);
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(s.shellOpened, std::vector<std::wstring>{L"open|" + dir + L"\\Help.chm"});
+    g_strExeDir = savedExeDir;
+}
+
+// A loader that runs until the test lets it end.
+UINT WaitForRelease(LPVOID event)
+{
+    ::WaitForSingleObject((HANDLE)event, 10000);
+    return 0;
+}
+
+TEST_F(ListCommandsWindow, CommandsLeaveARunningLoaderAndItsRowsAlone)
+{
+    const std::wstring dir = testaudio::TempDir(L"loading");
+    WriteFile(dir + L"\\a.mp3");
+    AddRow(Folder(dir), L"a.mp3");
+    AddRow(Folder(dir), L"a.mp3");
+    AddRow(Folder(dir), L"dead.mp3");
+    HANDLE release = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    CWinThread* loader = AfxBeginThread(WaitForRelease, release, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+    ASSERT_NE(loader, nullptr);
+    loader->m_bAutoDelete = FALSE;
+    loader->ResumeThread();
+    Dlg().m_pLoaderThread = loader;
+    Dlg().m_bLoading = TRUE;
+
+    // Ctrl+A selects and does not stop the load.
+    ::SetFocus(s.List());
+    s.PressKey('A', {VK_CONTROL});
+    EXPECT_EQ(Selected(), (std::vector<int>{0, 1, 2}));
+    EXPECT_TRUE(Dlg().m_bLoading);
+    s.SendCommand(ID_SELECT_NEXT);
+    s.SendCommand(ID_SELECT_ALL);
+    EXPECT_TRUE(Dlg().m_bLoading);
+
+    {
+        BoxAnswers boxes(IDYES);
+        for (UINT id : {ID_REMOVE_SELECTED, ID_REMOVE_DEAD, ID_REMOVE_DUPLICATES, ID_REMOVE_ALL, ID_DELETE_FILES}) {
+            s.SendCommand(id);
+            EXPECT_EQ(List().GetItemCount(), 3) << id;
+            EXPECT_EQ(Dlg().m_nFileCount, 3) << id;
+            EXPECT_TRUE(Dlg().m_bLoading) << id;
+        }
+        EXPECT_TRUE(Exists(dir + L"\\a.mp3"));
+    }
+
+    ::SetEvent(release);
+    ::WaitForSingleObject(loader->m_hThread, 5000);
+    // Once the loader has ended the same command works.
+    s.SendCommand(ID_REMOVE_DUPLICATES);
+    EXPECT_EQ(List().GetItemCount(), 2);
+    Dlg().m_bLoading = FALSE;
+    Dlg().m_pLoaderThread = nullptr;
+    delete loader;
+    ::CloseHandle(release);
+}
+
+}  // namespace
