@@ -325,6 +325,13 @@ TEST_F(ListCommandsWindow, RemoveDeadGoesByTheFileOnDisk)
     EXPECT_EQ(Names(), std::vector<std::wstring>{dir + L"\\a.mp3"});
     EXPECT_EQ(Pane(0), L"1 file(s)   1.00 MB   00:01:00");
     EXPECT_EQ(Pane(1), L"No file selected");
+
+    AddRow(Folder(dir), L"b.mp3", 2.0);
+    AddRow(Folder(dir), L"c.mp3", 4.0);
+    SelectOnly({0, 2});
+    s.SendCommand(ID_REMOVE_SELECTED);
+    EXPECT_EQ(Names(), std::vector<std::wstring>{dir + L"\\b.mp3"});
+    EXPECT_EQ(Pane(0), L"1 file(s)   2.00 MB   00:01:00");
 }
 
 TEST_F(ListCommandsWindow, HelpContentOpensTheHelpFileOrSaysItIsMissing)
@@ -345,6 +352,41 @@ TEST_F(ListCommandsWindow, HelpContentOpensTheHelpFileOrSaysItIsMissing)
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_EQ(s.shellOpened, std::vector<std::wstring>{L"open|" + dir + L"\\Help.chm"});
     g_strExeDir = savedExeDir;
+}
+
+TEST_F(ListCommandsWindow, TooltipsShowTheCommandPromptsWhole)
+{
+    HWND tip = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP, 0, 0, 0, 0, s.Hwnd(), nullptr,
+                                 nullptr, nullptr);
+    ASSERT_NE(tip, nullptr);
+    // A button window with a command id, as a tool given by its window.
+    HWND button = ::CreateWindowExW(0, L"BUTTON", L"", WS_CHILD, 0, 0, 10, 10, s.Hwnd(), (HMENU)(UINT_PTR)ID_OPEN,
+                                    nullptr, nullptr);
+    struct Case {
+        UINT_PTR idFrom;
+        UINT flags;
+        const wchar_t* text;  // nullptr: no text given
+    } cases[] = {
+        {ID_OPEN, 0, L"Open the selected file"},
+        {(UINT_PTR)button, TTF_IDISHWND, L"Open the selected file"},
+        {ID_SELECT_ALL, 0, L"Select all files in the current file list"},
+        {0, 0, nullptr},
+        {4321, 0, nullptr},  // no such string
+    };
+    for (const Case& c : cases) {
+        NMTTDISPINFOW info = {};
+        info.hdr.hwndFrom = tip;
+        info.hdr.idFrom = c.idFrom;
+        info.hdr.code = TTN_NEEDTEXTW;
+        info.uFlags = c.flags;
+        ::SendMessageW(s.Hwnd(), WM_NOTIFY, 0, (LPARAM)&info);
+        if (c.text)
+            EXPECT_STREQ(info.lpszText, c.text) << c.idFrom;
+        else
+            EXPECT_EQ(info.lpszText, nullptr) << c.idFrom;
+    }
+    ::DestroyWindow(button);
+    ::DestroyWindow(tip);
 }
 
 // A loader that runs until the test lets it end.
