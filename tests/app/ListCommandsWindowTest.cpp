@@ -4,9 +4,14 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <shlobj.h>
+#include <shlwapi.h>
 
 #include "AppGlobals.h"
 #include "MainDlgTestSupport.h"
@@ -387,6 +392,160 @@ TEST_F(ListCommandsWindow, TooltipsShowTheCommandPromptsWhole)
     }
     ::DestroyWindow(button);
     ::DestroyWindow(tip);
+}
+
+// A drop target window beside the list, as Explorer's folder window would be. It takes the
+// dragged file list; in `move` mode it moves the files away itself and answers "no effect", as the
+// shell does for an optimised move on Windows of the NT family.
+class FileDropWindow : public IDropTarget {
+public:
+    FileDropWindow(bool move, const std::wstring& moveTo) : m_move(move), m_moveTo(moveTo)
+    {
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = ::DefWindowProcW;
+        wc.hInstance = ::GetModuleHandleW(nullptr);
+        wc.hbrBackground = (HBRUSH)::GetStockObject(WHITE_BRUSH);
+        wc.lpszClassName = L"SundralListDropTarget";
+        ::RegisterClassW(&wc);
+        hwnd = ::CreateWindowExW(WS_EX_TOPMOST, wc.lpszClassName, L"drop here", WS_POPUP | WS_VISIBLE, 40, 420, 200,
+                                 160, nullptr, nullptr, wc.hInstance, nullptr);
+        ::RegisterDragDrop(hwnd, this);
+    }
+    ~FileDropWindow()
+    {
+        ::RevokeDragDrop(hwnd);
+        ::DestroyWindow(hwnd);
+    }
+    POINT Centre() const
+    {
+        RECT r;
+        ::GetWindowRect(hwnd, &r);
+        return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+
+    HWND hwnd = nullptr;
+    std::vector<std::wstring> dropped;
+    bool sawInternalFormat = false;
+    bool offeredMoveOrLink = false;
+    std::vector<BYTE> rawBlock;
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (riid == IID_IUnknown || riid == IID_IDropTarget) {
+            *ppv = static_cast<IDropTarget*>(this);
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE DragEnter(IDataObject*, DWORD, POINTL, DWORD* effect) override
+    {
+        offeredMoveOrLink = offeredMoveOrLink || (*effect & (DROPEFFECT_MOVE | DROPEFFECT_LINK));
+        *effect &= DROPEFFECT_COPY;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE DragOver(DWORD, POINTL, DWORD* effect) override
+    {
+        *effect &= DROPEFFECT_COPY;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE DragLeave() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Drop(IDataObject* data, DWORD, POINTL, DWORD* effect) override
+    {
+        FORMATETC internal = {(CLIPFORMAT)g_cfInternalDrag, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+        sawInternalFormat = data->QueryGetData(&internal) == S_OK;
+        FORMATETC format = {CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+        STGMEDIUM medium = {};
+        if (data->GetData(&format, &medium) == S_OK) {
+            const BYTE* bytes = static_cast<const BYTE*>(::GlobalLock(medium.hGlobal));
+            rawBlock.assign(bytes, bytes + ::GlobalSize(medium.hGlobal));
+            ::GlobalUnlock(medium.hGlobal);
+            HDROP drop = static_cast<HDROP>(medium.hGlobal);
+            wchar_t name[MAX_PATH];
+            for (UINT i = 0, n = ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0); i < n; ++i) {
+                ::DragQueryFileW(drop, i, name, MAX_PATH);
+                dropped.push_back(name);
+                if (m_move)
+                    ::MoveFileW(name, (m_moveTo + L"\\" + ::PathFindFileNameW(name)).c_str());
+            }
+            ::ReleaseStgMedium(&medium);
+        }
+        *effect = m_move ? DROPEFFECT_NONE : DROPEFFECT_COPY;
+        return S_OK;
+    }
+
+private:
+    bool m_move;
+    std::wstring m_moveTo;
+};
+
+// Presses the left button on `from`, drags to `to` in small steps and lets go, from another
+// thread and through the real input queue, while this thread serves the window (the list's drag
+// detection and the drag loop run inside its message handling).
+void DragWithMouse(POINT from, POINT to)
+{
+    std::atomic<bool> done{false};
+    std::thread mouse([&] {
+        auto send = [](DWORD flags, POINT p) {
+            INPUT in = {};
+            in.type = INPUT_MOUSE;
+            in.mi.dx = p.x * 65535 / (::GetSystemMetrics(SM_CXSCREEN) - 1);
+            in.mi.dy = p.y * 65535 / (::GetSystemMetrics(SM_CYSCREEN) - 1);
+            in.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE;
+            ::SendInput(1, &in, sizeof(in));
+            ::Sleep(40);
+        };
+        send(0, from);
+        send(MOUSEEVENTF_LEFTDOWN, from);
+        const int steps = 12;
+        for (int i = 1; i <= steps; ++i)
+            send(0, POINT{from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps});
+        send(0, to);
+        send(MOUSEEVENTF_LEFTUP, to);
+        done = true;
+    });
+    MainDlgSession::PumpUntil([&] { return done.load(); }, 10000);
+    mouse.join();
+    MainDlgSession::Pump(200);
+}
+
+TEST_F(ListCommandsWindow, DragOutCopiesTheSelectedFilesAndAMoveTakesTheirRows)
+{
+    const std::wstring dir = testaudio::TempDir(L"dragout");
+    const std::wstring away = testaudio::TempDir(L"dragout-away");
+    WriteFile(dir + L"\\one.mp3");
+    WriteFile(dir + L"\\two.mp3");
+    AddRow(Folder(dir), L"one.mp3", 1.0);
+    AddRow(Folder(dir), L"two.mp3", 2.0);
+    AddRow(Folder(dir), L"three.mp3", 4.0);
+    Dlg().UpdateStatusText();
+    RECT row;
+    ListView_GetItemRect(s.List(), 0, &row, LVIR_LABEL);
+    POINT from = {row.left + 20, (row.top + row.bottom) / 2};
+    ::ClientToScreen(s.List(), &from);
+
+    {
+        FileDropWindow copyTarget(false, L"");
+        SelectOnly({0});
+        DragWithMouse(from, copyTarget.Centre());
+        ASSERT_EQ(copyTarget.dropped, std::vector<std::wstring>{dir + L"\\one.mp3"});
+        EXPECT_TRUE(copyTarget.sawInternalFormat);
+        EXPECT_FALSE(copyTarget.offeredMoveOrLink) << "only a copy is offered";
+        EXPECT_EQ(List().GetItemCount(), 3);
+    }
+    {
+        // The moving target takes both files away and answers "no effect": their rows go.
+        FileDropWindow moveTarget(true, away);
+        SelectOnly({0, 1});
+        DragWithMouse(from, moveTarget.Centre());
+        EXPECT_EQ(moveTarget.dropped, (std::vector<std::wstring>{dir + L"\\one.mp3", dir + L"\\two.mp3"}));
+        EXPECT_FALSE(Exists(dir + L"\\one.mp3"));
+        EXPECT_EQ(Names(), std::vector<std::wstring>{dir + L"\\three.mp3"}); // never dragged, never removed
+        EXPECT_EQ(Dlg().m_nFileCount, 1);
+        EXPECT_EQ(Pane(0), L"1 file(s)   4.00 MB   00:01:00");
+    }
 }
 
 // A loader that runs until the test lets it end.
