@@ -304,6 +304,23 @@ TEST_F(ListCommandsWindow, OpenRemovesAMissingFileOnYesAndRefreshesTheStatusLine
     EXPECT_EQ(s.shellOpened.back(), L"open|" + Folder(dir));
 
     {
+        // No application for the file: say so, then show its folder.
+        static std::vector<std::wstring> opened;
+        opened.clear();
+        auto saved = g_pfnShellOpen;
+        g_pfnShellOpen = [](HWND, LPCWSTR verb, LPCWSTR file) {
+            opened.push_back(std::wstring(verb) + L"|" + file);
+            return (HINSTANCE)(INT_PTR)(opened.size() == 1 ? SE_ERR_NOASSOC : 42);
+        };
+        BoxAnswers boxes;
+        s.SendCommand(ID_OPEN);
+        g_pfnShellOpen = saved;
+        EXPECT_EQ(boxes.shown,
+                  std::vector<std::wstring>{L"|There is no application associated with the given file name extension."});
+        EXPECT_EQ(opened, (std::vector<std::wstring>{L"open|" + dir + L"\\here.mp3", L"open|" + Folder(dir)}));
+    }
+
+    {
         BoxAnswers boxes(IDNO);
         SelectOnly({1});
         s.SendCommand(ID_OPEN);
@@ -392,6 +409,19 @@ TEST_F(ListCommandsWindow, TooltipsShowTheCommandPromptsWhole)
     }
     ::DestroyWindow(button);
     ::DestroyWindow(tip);
+}
+
+TEST_F(ListCommandsWindow, CreateFolderMakesANewFolderUnderTheTreeSelection)
+{
+    const std::wstring dir = testaudio::TempDir(L"mkdir");
+    ::RemoveDirectoryW((dir + L"\\New Folder").c_str());
+    ASSERT_NE(Dlg().m_wndTree.SetSelectedPath(dir.c_str()), nullptr);
+    s.SendCommand(ID_CREATE_FOLDER);
+    const DWORD attributes = ::GetFileAttributesW((dir + L"\\New Folder").c_str());
+    EXPECT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    TreeView_EndEditLabelNow(s.Tree(), TRUE);
+    ::RemoveDirectoryW((dir + L"\\New Folder").c_str());
 }
 
 // A drop target window beside the list, as Explorer's folder window would be. It takes the
