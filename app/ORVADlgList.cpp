@@ -84,13 +84,13 @@ void RemoveRow(CORVADlg& dlg, int row)
         dlg.m_dTotalDuration -= record->m_dDuration;
         delete record;
     }
+    // No rounding remainder outlives the last row or shows as "-0.00".
     if (dlg.m_nFileCount == 0 || dlg.m_wndList.GetItemCount() == 0)
-    {
-        // No rounding remainder outlives the last row.
         dlg.m_nFileCount = 0;
+    if (dlg.m_nFileCount == 0 || dlg.m_dTotalSizeMB < 0.0)
         dlg.m_dTotalSizeMB = 0.0;
+    if (dlg.m_nFileCount == 0 || dlg.m_dTotalDuration < 0.0)
         dlg.m_dTotalDuration = 0.0;
-    }
 }
 
 int FirstSelectedRow(CReportCtrl& list)
@@ -301,13 +301,18 @@ void CORVADlg::OnRemoveDuplicates()
 
 void CORVADlg::OnDeleteFiles()
 {
+    if (LoaderRuns(*this))
+    {
+        ::MessageBeep(MB_ICONEXCLAMATION);
+        return;
+    }
     if (m_wndList.CountItems(RC_ITEM_SELECTED) == 0)
     {
         g_pfnMessageBox(m_hWnd, L"Please select ONE file First!", L"Confirmation", MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     if (g_pfnMessageBox(m_hWnd, L"Permanently Delete the File(s), Are You Sure?", L"Confirmation",
-                            MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+                        MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
         return;
     // Checked after the question too: the box let other work run.
     if (LoaderRuns(*this))
