@@ -15,6 +15,7 @@
 
 #include "AppGlobals.h"
 #include "MainDlgTestSupport.h"
+#include "Processing.h"
 #include "TestAudio.h"
 
 namespace {
@@ -422,6 +423,20 @@ TEST_F(ListCommandsWindow, CreateFolderMakesANewFolderUnderTheTreeSelection)
     EXPECT_TRUE(attributes & FILE_ATTRIBUTE_DIRECTORY);
     TreeView_EndEditLabelNow(s.Tree(), TRUE);
     ::RemoveDirectoryW((dir + L"\\New Folder").c_str());
+}
+
+TEST_F(ListCommandsWindow, DestroyWithRowsTakesTheBusyIndicatorAlongAndTheWindowOpensAgain)
+{
+    AddRow(L"C:\\M\\", L"a.mp3");
+    AddRow(L"C:\\M\\", L"b.mp3");
+    ASSERT_NE(g_dlgProcessing.m_hWnd, nullptr);
+    // WM_DESTROY without WM_CLOSE.
+    s.Destroy();
+    EXPECT_EQ(g_dlgProcessing.m_hWnd, nullptr);
+    ASSERT_TRUE(s.Open());
+    EXPECT_NE(g_dlgProcessing.m_hWnd, nullptr);
+    EXPECT_EQ(List().GetItemCount(), 0);
+    EXPECT_EQ(Dlg().m_nFileCount, 0);
 }
 
 // A drop target window beside the list, as Explorer's folder window would be. It takes the
