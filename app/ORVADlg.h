@@ -193,6 +193,10 @@ protected:
     afx_msg BOOL OnToolTipText(UINT id, NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnTimer(UINT_PTR nIDEvent);
     afx_msg void OnDestroy();
+    // TRUE while a list command changes the list or its selection. Kept apart from m_bLoading,
+    // which belongs to the loader: a command must never clear a running loader's flag. While it
+    // is set, selection-change notifications leave the selection summary alone.
+    BOOL m_bListChanging = FALSE;
 
     // Split, Cut Section and Join (ORVADlgConvert.cpp)
     afx_msg void OnSplit();
