@@ -46,6 +46,11 @@ public:
     // Split, Cut Section and Join. cutLength/cutStart count interleaved source samples.
     void SplitFiles(BOOL selectedOnly, UINT64 cutLength, UINT64 cutStart);
     void JoinFiles(BOOL selectedOnly);
+    // The two questions these commands ask the user, replaceable so that tests can answer them:
+    // the section of a file to cut (whole seconds of a file `seconds` long; FALSE when cancelled)
+    // and the join output file (FALSE when cancelled).
+    static BOOL (*s_pfnChooseSection)(CWnd* owner, UINT seconds, const CString& path, UINT* start, UINT* end);
+    static BOOL (*s_pfnChooseJoinOutput)(CWnd* owner, CString* path);
 
     // Status line.
     void UpdateStatusText();
