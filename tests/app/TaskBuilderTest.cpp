@@ -99,7 +99,9 @@ TEST(TaskBuilder, SplitTaskFormatRatioEffectsAndLength)
         EXPECT_DOUBLE_EQ(c.ratio, t.m_dRateRatio);
         EXPECT_EQ(c.needEffects, t.m_bNeedEffects);
         EXPECT_EQ(c.expected, t.m_nTotalSamples);
-        if (c.outChannels) EXPECT_EQ(0u, t.m_nTotalSamples % UINT64(c.outChannels));
+        if (c.outChannels) {
+            EXPECT_EQ(0u, t.m_nTotalSamples % UINT64(c.outChannels));
+        }
         EXPECT_EQ(int32_t(c.rate), t.m_nSrcRate);
         EXPECT_EQ(int32_t(c.channels), t.m_nSrcChannels);
         EXPECT_EQ(OUTPUT_KIND_MP3, t.m_nOutputKind);
@@ -280,8 +282,9 @@ TEST(TaskBuilder, SameFileByIdentityNotSpelling)
     EXPECT_TRUE(IsSameFile(a.c_str(), upper.c_str())) << "other letter case";
     EXPECT_TRUE(IsSameFile(a.c_str(), (dir + L"\\.\\sub\\..\\A rather long file name.mp3").c_str()));
     wchar_t shortName[MAX_PATH] = L"";
-    if (GetShortPathNameW(a.c_str(), shortName, MAX_PATH) && a != shortName)
+    if (GetShortPathNameW(a.c_str(), shortName, MAX_PATH) && a != shortName) {
         EXPECT_TRUE(IsSameFile(a.c_str(), shortName)) << "short name";
+    }
     EXPECT_FALSE(IsSameFile(a.c_str(), (dir + L"\\missing.mp3").c_str()));
 }
 
