@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "AppGlobals.h"
 #include "ConvProg.h"
 #include "Settings.h"
 #include "TaskBuilder.h"
@@ -16,15 +17,15 @@
 
 namespace {
 
-// A message box with its own caption. CWnd::MessageBox does not yet consult the message-box hook
-// that AfxMessageBox honours, so the hook is asked here first; tests answer these boxes by it.
+// A message box with its own caption. CWnd::MessageBox does not consult the message-box hook that
+// AfxMessageBox honours, so the hook is asked here first (tests answer these boxes by it); without
+// one the box goes through the main window's replaceable message-box call.
 int CaptionedMessageBox(CWnd* owner, LPCTSTR text, LPCTSTR caption, UINT type)
 {
     AfxMessageBoxHook hook = AfxSetMessageBoxHook(nullptr);
     AfxSetMessageBoxHook(hook);
     if (hook) return hook(text, caption, type);
-    return owner && owner->GetSafeHwnd() ? owner->MessageBox(text, caption, type)
-                                         : ::MessageBoxW(nullptr, text, caption, type);
+    return g_pfnMessageBox(owner ? owner->GetSafeHwnd() : nullptr, text, caption, type);
 }
 
 BOOL ChooseSectionWithDialog(CWnd* owner, UINT seconds, const CString& path, UINT* start, UINT* end)
