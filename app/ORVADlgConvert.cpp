@@ -120,16 +120,19 @@ void CORVADlg::JoinFiles(BOOL selectedOnly)
     if (g_nJoinLoc == 0) {
         if (!s_pfnChooseJoinOutput(this, &output)) return;
     } else {
-        if (!IsUsableFileName(g_strJoinName)) {
-            CString text;
-            text.Format(L"\"%s\" cannot be used as a file name. Please choose another join file name in the options.",
-                        static_cast<LPCTSTR>(g_strJoinName));
-            CaptionedMessageBox(this, text, L"Error!", MB_ICONERROR);
-            return;
-        }
-        if (!PathFileExistsW(g_strDesDir2)) CreateFolderTree(g_strDesDir2);
         output = JoinOutputPath(g_strDesDir2, g_strJoinName);
     }
+    // A device name (CON, NUL, ...) would send the audio to the device; other characters that no
+    // file name holds would fail only at the end of the encoding.
+    const CString fileName = output.Mid(output.ReverseFind(L'\\') + 1);
+    if (!IsUsableFileName(g_nJoinLoc == 0 ? fileName : g_strJoinName)) {
+        CString text;
+        text.Format(L"\"%s\" cannot be used as a file name. Please choose another name for the joined file.",
+                    static_cast<LPCTSTR>(g_nJoinLoc == 0 ? fileName : g_strJoinName));
+        CaptionedMessageBox(this, text, L"Error!", MB_ICONERROR);
+        return;
+    }
+    if (g_nJoinLoc != 0 && !PathFileExistsW(g_strDesDir2)) CreateFolderTree(g_strDesDir2);
 
     // The encoder creates its output afresh, so an output that is one of the inputs would be
     // emptied before it is read. (A configured name that exists gets a new free name instead.)

@@ -485,6 +485,17 @@ TEST_F(ConvertCommands, JoinRefusals)
     EXPECT_TRUE(Run(ID_JOIN).empty());
     EXPECT_TRUE(m_session.messageBoxes.empty());
 
+    // A device chosen in the save dialog is refused as well.
+    s_answer = m_out + L"\\CON.mp3";
+    CORVADlg::s_pfnChooseJoinOutput = [](CWnd*, CString* path) -> BOOL {
+        *path = s_answer.c_str();
+        return TRUE;
+    };
+    m_session.messageBoxes.clear();
+    EXPECT_TRUE(Run(ID_JOIN).empty());
+    ASSERT_EQ(1u, m_session.messageBoxes.size());
+    EXPECT_EQ(0u, m_session.messageBoxes[0].find(L"Error!|"));
+
     // A configured name that names a device, or can't be a file name, is refused.
     g_nJoinLoc = 1;
     for (const wchar_t* name : {L"NUL", L"con", L"a?b"}) {
