@@ -14,8 +14,6 @@
 
 #include "TextConvert.h"
 
-mpg123_handle_struct* g_hProbe = nullptr;
-
 // Our libmpg123 is built with a 32-bit off_t: its plain open and length cannot see past 2 GB or
 // 2^31 samples. The library also carries the 64-bit-offset forms; the header names them only when
 // the caller switches the whole header to 64-bit offsets, so they are declared here.

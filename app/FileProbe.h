@@ -19,11 +19,6 @@ class Tag;
 }
 }  // namespace TagLib
 
-// The libmpg123 handle that probes listed files. The main window creates it at start-up and
-// deletes it when it closes; only the one loading thread uses it in between. None when the
-// library could not make it (the start-up box has said so already).
-extern mpg123_handle_struct* g_hProbe;
-
 // TRUE when the file cannot be opened with `openFlags` (CFile flags); it is closed again at once.
 // With `showError` a failure shows "File Error!" with the system's reason.
 BOOL IsFileInaccessible(const CString& path, UINT openFlags, BOOL showError);
