@@ -17,6 +17,7 @@
 
 #include "AppGlobals.h"
 #include "ConvProg.h"
+#include "FileProbe.h"
 #include "MainDlgTestSupport.h"
 #include "Settings.h"
 #include "TestAudio.h"
@@ -159,14 +160,23 @@ struct Source {
     std::wstring Path() const { return folder + name; }
 };
 
-Source MakeSource(const std::wstring& folder, const std::wstring& name, const Pcm& pcm, int kbps = 128)
+const wchar_t kTitle[] = L"Title \u266B";
+
+// Writes the file with an ID3v2 and an APE tag, as a tagged download would come.
+Source MakeSource(const std::wstring& folder, const std::wstring& name, const Pcm& pcm)
 {
     Source s{folder, name, pcm};
-    EXPECT_TRUE(testaudio::WriteMp3(s.Path(), pcm, kbps)) << testaudio::ToUtf8(s.Path());
+    EXPECT_TRUE(testaudio::WriteMp3(s.Path(), pcm)) << testaudio::ToUtf8(s.Path());
+    TagLib::MPEG::File file(s.Path().c_str());
+    for (TagLib::Tag* tag : {static_cast<TagLib::Tag*>(file.ID3v2Tag(true)), static_cast<TagLib::Tag*>(file.APETag(true))}) {
+        tag->setTitle(kTitle);
+        tag->setArtist(L"Artist");
+        tag->setAlbum(L"Album");
+        tag->setTrack(7);
+    }
+    EXPECT_TRUE(file.save(TagLib::MPEG::File::ID3v2 | TagLib::MPEG::File::APE));
     return s;
 }
-
-const wchar_t kTitle[] = L"Title \u266B";
 
 class ConvertCommands : public testing::Test {
 protected:
@@ -204,33 +214,22 @@ protected:
 
     CReportCtrl& List() { return m_session.Dlg().m_wndList; }
 
-    // A row as the loader prepares it, added the way the loader adds it.
+    // A row as the loader prepares it from the file, added the way the loader adds it. `dead`
+    // marks it as a file that could not be read.
     int AddRow(const Source& s, bool dead = false)
     {
         CFileRow row;
-        CFileRecord& r = *row.pRecord;
-        r.m_bDead = dead;
-        r.m_byType = 2;
-        r.m_byTagKinds = TAG_ID3V2 | TAG_APE;
-        r.m_nRate = UINT32(s.pcm.rate);
-        r.m_nChannels = UINT32(s.pcm.channels);
-        r.m_nTotalSamples = s.pcm.samples.size();
-        r.m_nBitrate = 128;
-        r.m_dDuration = double(s.pcm.Frames()) / s.pcm.rate;
-        r.m_strArtist = L"Artist";
-        r.m_strAlbum = L"Album";
-        r.m_strTitle = kTitle;
-        r.m_strTrack = L"7";
-        row.cells[COL_NAME] = s.name.c_str();
-        row.cells[COL_PATH] = s.folder.c_str();
-        row.cells[COL_TYPE] = L"MP3";
-        LRESULT index = m_session.Dlg().SendMessage(WM_ADD_FILE_ROW, 0, LPARAM(&row));
-        if (index < 0) {
-            // Without the loader's handler the row is made here, as that handler makes it.
-            const int n = List().GetItemCount();
-            index = List().InsertItemEx(LVIF_TEXT, n, s.name.c_str(), 0, 0, 0, DWORD_PTR(row.DetachRecord()));
-            List().SetItemText(int(index), COL_PATH, s.folder.c_str());
-        }
+        WIN32_FILE_ATTRIBUTE_DATA fa = {};
+        EXPECT_TRUE(::GetFileAttributesExW(s.Path().c_str(), GetFileExInfoStandard, &fa));
+        const CString path = s.Path().c_str();
+        FillFileFacts(row, path, (ULONGLONG(fa.nFileSizeHigh) << 32) | fa.nFileSizeLow, fa.ftLastWriteTime, 2);
+        ReadStreamInfo(path, row, g_hProbe);
+        EXPECT_FALSE(row.pRecord->m_bDead) << testaudio::ToUtf8(s.Path());
+        EXPECT_EQ(s.pcm.samples.size(), row.pRecord->m_nTotalSamples) << testaudio::ToUtf8(s.Path());
+        EXPECT_EQ(TAG_ID3V2 | TAG_APE, row.pRecord->m_byTagKinds);
+        if (dead) row.pRecord->m_bDead = TRUE;
+        const LRESULT index = m_session.Dlg().SendMessage(WM_ADD_FILE_ROW, 0, LPARAM(&row));
+        EXPECT_GE(index, 0);
         return int(index);
     }
     void Select(std::initializer_list<int> rows)
