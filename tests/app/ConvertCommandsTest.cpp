@@ -537,4 +537,38 @@ TEST_F(ConvertCommands, DoubleClickSplitsOnlyWithASelection)
     EXPECT_EQ(std::vector<std::wstring>{L"click  Section 1.mp3"}, Mp3Files(m_out)) << "the selected row only";
 }
 
+TEST_F(ConvertCommands, NothingStartsWhileBusyOrWithoutRows)
+{
+    // An empty list: Split and Split Selected start nothing and say nothing.
+    m_session.messageBoxes.clear();
+    EXPECT_TRUE(Run(ID_SPLIT).empty());
+    EXPECT_TRUE(Run(ID_SPLIT_SELECTED).empty());
+    EXPECT_TRUE(m_session.messageBoxes.empty());
+
+    const std::wstring in = m_dir + L"\\";
+    AddRow(MakeSource(in, L"a.mp3", testaudio::Sine(44100, 2, 44100)));
+    AddRow(MakeSource(in, L"b.mp3", testaudio::Sine(44100, 2, 44100)));
+    Select({});
+    EXPECT_TRUE(Run(ID_SPLIT_SELECTED).empty()) << "no row selected";
+
+    // A sort or a load going on: no command starts, none asks anything.
+    Select({0});
+    static int s_asked;
+    s_asked = 0;
+    CORVADlg::s_pfnChooseSection = [](CWnd*, UINT, const CString&, UINT*, UINT*) -> BOOL {
+        ++s_asked;
+        return FALSE;
+    };
+    for (int which = 0; which < 2; ++which) {
+        SCOPED_TRACE(which ? "loading" : "busy");
+        (which ? m_session.Dlg().m_bLoading : g_bBusy) = TRUE;
+        for (UINT id : {ID_SPLIT, ID_SPLIT_SELECTED, ID_CUT_SECTION, ID_JOIN, ID_JOIN_SELECTED})
+            EXPECT_TRUE(Run(id).empty()) << id;
+        (which ? m_session.Dlg().m_bLoading : g_bBusy) = FALSE;
+    }
+    EXPECT_EQ(0, s_asked);
+    EXPECT_TRUE(m_session.messageBoxes.empty());
+    EXPECT_TRUE(Mp3Files(m_out).empty());
+}
+
 }  // namespace
