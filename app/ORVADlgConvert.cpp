@@ -58,6 +58,20 @@ BOOL ChooseJoinOutputWithDialog(CWnd* owner, CString* path)
     return TRUE;
 }
 
+// The rows a command works on, in list order: every row, or the selected ones, whose file could be
+// read (a dead row has no stream facts to build from).
+std::vector<RowFacts> LiveRows(const CReportCtrl& list, BOOL selectedOnly)
+{
+    std::vector<RowFacts> rows;
+    for (int i = 0; i < list.GetItemCount(); ++i) {
+        if (selectedOnly && !(list.GetItemState(i, LVIS_SELECTED) & LVIS_SELECTED)) continue;
+        const CFileRecord* record = reinterpret_cast<const CFileRecord*>(list.GetItemUserData(i));
+        if (!record || record->m_bDead) continue;
+        rows.push_back({record, list.GetItemText(i, COL_NAME), list.GetItemText(i, COL_PATH)});
+    }
+    return rows;
+}
+
 }  // namespace
 
 BOOL (*CORVADlg::s_pfnChooseSection)(CWnd*, UINT, const CString&, UINT*, UINT*) = ChooseSectionWithDialog;
@@ -69,20 +83,13 @@ void CORVADlg::SplitFiles(BOOL selectedOnly, UINT64 cutLength, UINT64 cutStart)
     OnRemoveDead();
     if (!selectedOnly && m_wndList.GetItemCount() == 0) return;
 
-    std::vector<RowFacts> rows;
-    for (int i = 0; i < m_wndList.GetItemCount(); ++i) {
-        if (selectedOnly && !(m_wndList.GetItemState(i, LVIS_SELECTED) & LVIS_SELECTED)) continue;
-        const CFileRecord* record = reinterpret_cast<const CFileRecord*>(m_wndList.GetItemUserData(i));
-        if (!record || record->m_bDead) continue;
-        rows.push_back({record, m_wndList.GetItemText(i, COL_NAME), m_wndList.GetItemText(i, COL_PATH)});
-    }
+    const std::vector<RowFacts> rows = LiveRows(m_wndList, selectedOnly);
     if (rows.empty()) return;
 
     // The worker reports an output folder that cannot be made, task by task.
     if (!g_bSameAsSrc && !PathFileExistsW(g_strDesDir)) CreateFolderTree(g_strDesDir);
 
     CConvProg dlg(nullptr);
-    dlg.m_nRunTotalSamples = 0;
     dlg.m_nMode = CONV_MODE_SPLIT;
     const OutputFormatSettings format = CurrentOutputFormat();
     UINT64 total = 0;
@@ -103,13 +110,7 @@ void CORVADlg::JoinFiles(BOOL selectedOnly)
     OnRemoveDead();
 
     // Only rows that can be read count: a join of fewer than two files is no join.
-    std::vector<RowFacts> inputs;
-    for (int i = 0; i < m_wndList.GetItemCount(); ++i) {
-        if (selectedOnly && !(m_wndList.GetItemState(i, LVIS_SELECTED) & LVIS_SELECTED)) continue;
-        const CFileRecord* record = reinterpret_cast<const CFileRecord*>(m_wndList.GetItemUserData(i));
-        if (!record || record->m_bDead) continue;
-        inputs.push_back({record, m_wndList.GetItemText(i, COL_NAME), m_wndList.GetItemText(i, COL_PATH)});
-    }
+    const std::vector<RowFacts> inputs = LiveRows(m_wndList, selectedOnly);
     if (inputs.size() < 2) {
         CaptionedMessageBox(this, L"At Lease 2 Files are Required to Perform a Joining Task!", L"Not Enough Files",
                             MB_ICONEXCLAMATION);
