@@ -510,31 +510,43 @@ TEST_F(ConvertCommands, JoinRefusals)
 TEST_F(ConvertCommands, DoubleClickSplitsOnlyWithASelection)
 {
     const std::wstring in = m_dir + L"\\";
-    const Source a = MakeSource(in, L"click.mp3", testaudio::Sine(44100, 2, 44100 * 2));
-    const Source b = MakeSource(in, L"other.mp3", testaudio::Sine(44100, 2, 44100 * 2));
-    AddRow(a);
-    AddRow(b);
+    AddRow(MakeSource(in, L"click.mp3", testaudio::Sine(44100, 2, 44100 * 2)));
+    AddRow(MakeSource(in, L"other.mp3", testaudio::Sine(44100, 2, 44100 * 2)));
+    Select({});
+    HWND list = m_session.List();
+    ::SetForegroundWindow(m_session.Hwnd());
+    MainDlgSession::Pump(50);
+    RECT client = {}, row = {};
+    ::GetClientRect(list, &client);
+    ListView_GetItemRect(list, 1, &row, LVIR_LABEL);
+    ASSERT_GT(client.bottom, row.bottom + 40) << "room below the rows";
 
-    // The list's double-click notification, as the list sends it to the main window.
-    auto doubleClick = [&] {
-        NMITEMACTIVATE nm = {};
-        nm.hdr.hwndFrom = m_session.List();
-        nm.hdr.idFrom = IDC_FILE_LIST;
-        nm.hdr.code = NM_DBLCLK;
-        nm.iItem = -1;
-        RunDriver driver(m_session.Hwnd());
-        ::SendMessageW(m_session.Hwnd(), WM_NOTIFY, IDC_FILE_LIST, LPARAM(&nm));
+    // A real double click at a point of the list; answers how many runs it started.
+    auto doubleClick = [&](POINT p) {
+        ::ClientToScreen(list, &p);
+        ::SetCursorPos(p.x, p.y);
         MainDlgSession::Pump(50);
+        INPUT clicks[4] = {};
+        for (int i = 0; i < 4; ++i) {
+            clicks[i].type = INPUT_MOUSE;
+            clicks[i].mi.dwFlags = (i % 2) ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_LEFTDOWN;
+        }
+        RunDriver driver(m_session.Hwnd());
+        ::SendInput(4, clicks, sizeof(INPUT));
+        MainDlgSession::PumpUntil([&] { return !driver.runs.empty(); }, 1500);
+        MainDlgSession::Pump(100);
         return driver.runs.size();
     };
 
-    Select({});
-    EXPECT_EQ(0u, doubleClick()) << "nothing selected, nothing runs";
+    // Below the rows: nothing gets selected, nothing runs.
+    EXPECT_EQ(0u, doubleClick(POINT{(row.left + row.right) / 2, row.bottom + 30}));
     EXPECT_TRUE(Mp3Files(m_out).empty());
 
-    Select({0});
-    EXPECT_EQ(1u, doubleClick());
-    EXPECT_EQ(std::vector<std::wstring>{L"click  Section 1.mp3"}, Mp3Files(m_out)) << "the selected row only";
+    // On the first row: it becomes the selection, and only it is split.
+    ListView_GetItemRect(list, 0, &row, LVIR_LABEL);
+    ::Sleep(600);  // not a continuation of the first double click
+    EXPECT_EQ(1u, doubleClick(POINT{(row.left + row.right) / 2, (row.top + row.bottom) / 2}));
+    EXPECT_EQ(std::vector<std::wstring>{L"click  Section 1.mp3"}, Mp3Files(m_out));
 }
 
 TEST_F(ConvertCommands, NothingStartsWhileBusyOrWithoutRows)
