@@ -75,6 +75,11 @@ public:
     // Split, Cut Section and Join. cutLength/cutStart count interleaved source samples.
     void SplitFiles(BOOL selectedOnly, UINT64 cutLength, UINT64 cutStart);
     void JoinFiles(BOOL selectedOnly);
+    // The two questions these commands ask the user, replaceable so that tests can answer them:
+    // the section of a file to cut (whole seconds of a file `seconds` long; FALSE when cancelled)
+    // and the join output file (FALSE when cancelled).
+    static BOOL (*s_pfnChooseSection)(CWnd* owner, UINT seconds, const CString& path, UINT* start, UINT* end);
+    static BOOL (*s_pfnChooseJoinOutput)(CWnd* owner, CString* path);
 
     // Status line.
     void UpdateStatusText();
@@ -104,6 +109,17 @@ public:
     // it sends; termination only as a logged last resort) and starts the next one.
     void StopLoader();
     BOOL StartLoader(AFX_THREADPROC proc, LPVOID param);
+    // TRUE from StartLoader until the loading thread has run its closing steps. Commands that
+    // remove, move or free rows refuse while it is TRUE (m_bLoading is not the loader's state:
+    // other commands hold it too).
+    BOOL IsLoaderRunning() const;
+    // Asks a running loader to stop after the file it is reading, without waiting (the busy
+    // indicator's Cancel). The rows added so far stay; the closing steps run.
+    void CancelLoading();
+    // The pickers of Add Files and Add Folder, run on the user-interface thread; FALSE when the
+    // user cancelled. Tests replace them to choose without a dialog.
+    static BOOL (*s_pfnPickFiles)(CWnd* pOwner, CStringArray& paths);
+    static BOOL (*s_pfnPickFolder)(CWnd* pOwner, BOOL bSubfolders, CString& folder);
 
     // Set-up and shut-down helpers (ORVADlg.cpp)
     void InitDecoder();
@@ -170,6 +186,24 @@ protected:
     afx_msg void OnAddFiles();
     afx_msg void OnAddFolderExcluding();
     afx_msg void OnAddFolderIncluding();
+    // The loading run: one job per thread; the thread procedures take a LoadJob*, which they
+    // delete. WM_ADD_FILE_ROW's wParam says what the loader asks of the user-interface thread
+    // (a row, the start or the end of the run, an error box).
+    struct LoadJob;
+    static UINT LoadFolderThread(LPVOID pJob);
+    static UINT AddFilesThread(LPVOID pJob);
+    static UINT AddFolderThread(LPVOID pJob);
+    static UINT AddDroppedThread(LPVOID pJob);
+    void RunLoadJob(LoadJob& job);
+    void ScanFolder(LoadJob& job, const CString& folder, BOOL bRecursive);
+    void AddFileToList(LoadJob& job, const CFileFind& finder, int& nIconIndex);
+    static int GetSmallIconIndex(const CString& path);
+    BOOL StartLoadJob(LoadJob* pJob);
+    void ClearFileList();
+    void BeginLoadOnUiThread(LoadJob& job);
+    void FinishLoadOnUiThread(LoadJob& job);
+    BOOL LoaderStopping() const { return m_bStopLoader != 0; }
+    volatile LONG m_bStopLoader = FALSE;  // set by StopLoader and CancelLoading
 
     // List commands and status line (ORVADlgList.cpp)
     afx_msg void OnOpen();

@@ -1,16 +1,518 @@
 // File-list loading: the tree selection, Add Files, Add Folder and dropped files fill the list on
 // one loading thread at a time.
+//
+// The loading thread reads files; the user-interface thread owns the list. For every file the
+// loader prepares a whole row (CFileRow: record, cell texts, icon) and sends it; OnAddFileRow
+// creates and fills the row in one step, so no row is ever addressed by an index that a sort or a
+// removal could shift. The start and the end of a run (clearing, titles, the closing sort) and the
+// error boxes go the same way, so the main window owns every box and every list change.
+//
+// A loader is stopped cooperatively: StopLoader raises a flag and waits while serving the messages
+// the loader sends (it is usually inside one), until the loader has run its closing steps. Only
+// after a long wait is it terminated, as a logged last resort.
 #include "ORVADlg.h"
 
-void CORVADlg::StopLoader() {}
-BOOL CORVADlg::StartLoader(AFX_THREADPROC, LPVOID) { return FALSE; }
-void CORVADlg::OnTreeSelChanged(NMHDR*, LRESULT* pResult) { *pResult = 0; }
-LRESULT CORVADlg::OnAddFileRow(WPARAM, LPARAM) { return -1; }
+#include <afxdlgs.h>
+#include <cderr.h>
+#include <shellapi.h>
+#include <shlwapi.h>
+
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "AppGlobals.h"
+#include "FileProbe.h"
+#include "FolderDialog.h"
+#include "Processing.h"
+
+namespace {
+
+enum LoadKind { LOAD_TREE, LOAD_FILES, LOAD_FOLDER, LOAD_DROPPED };
+
+// What a WM_ADD_FILE_ROW asks of the user-interface thread (wParam).
+enum RowRequest {
+    ROW_ADD = 0,     // lParam CFileRow*: a new last row; the result is its index, or -1
+    ROW_BEGIN = 1,   // lParam LoadJob*: the run starts
+    ROW_FINISH = 2,  // lParam LoadJob*: the run's closing steps on the list and the windows
+    ROW_ERROR = 3,   // lParam const wchar_t*: an error box owned by the main window
+};
+
+const wchar_t kLoadingTitle[] = L"Loading files, this may takes up to minutes, please wait...";
+const wchar_t kLoadError[] = L"An Error Occurred While Loading Files!";
+const wchar_t kMainTitle[] = L"Sundral";
+
+// How long StopLoader waits for a loader to finish the file it is reading before it terminates
+// it. A local file takes milliseconds; a slow network file can take a few seconds.
+const DWORD kStopWaitMs = 15000;
+
+// Characters of the Add Files selection buffer: tens of thousands of characters of names.
+const DWORD kPickBufferChars = 256 * 1024;
+
+BOOL PickFilesWithDialog(CWnd* pOwner, CStringArray& paths)
+{
+    CFileDialog dlg(TRUE, L".mp3", nullptr, OFN_ALLOWMULTISELECT | OFN_NOCHANGEDIR, L"Mp3 File ( *.mp3)| *.mp3||",
+                    pOwner, 0, TRUE);
+    std::vector<wchar_t> buffer(kPickBufferChars, L'\0');
+    dlg.m_ofn.lpstrFile = buffer.data();
+    dlg.m_ofn.nMaxFile = kPickBufferChars;
+    if (dlg.DoModal() != IDOK) {
+        // Even this buffer can be too small; say so instead of acting as if nothing was chosen.
+        if (::CommDlgExtendedError() == FNERR_BUFFERTOOSMALL)
+            AfxMessageBox(L"Too many files were selected at once. Please add them in smaller groups.",
+                          MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    POSITION pos = dlg.GetStartPosition();
+    while (pos) paths.Add(dlg.GetNextPathName(pos));
+    return paths.GetSize() > 0;
+}
+
+BOOL PickFolderWithDialog(CWnd* pOwner, BOOL bSubfolders, CString& folder)
+{
+    const wchar_t* title =
+        bSubfolders ? L"Add a Folder including sub-folders" : L"Add a Folder excluding sub-folders";
+    CFolderDialog dlg(title, nullptr, pOwner, BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_NEWDIALOGSTYLE);
+    dlg.SetRootFolder(nullptr);
+    if (dlg.DoModal() != IDOK) return FALSE;
+    folder = dlg.m_szPath;
+    return !folder.IsEmpty();
+}
+
+CString WithoutTrailingSlash(CString path)
+{
+    int n = path.GetLength();
+    while (n > 0 && (path[n - 1] == L'\\' || path[n - 1] == L'/')) --n;
+    return path.Left(n);
+}
+
+CString UpperPath(const CString& path)
+{
+    CString up = path;
+    up.MakeUpper();
+    return up;
+}
+
+// The identity of a folder (volume and file index), so that a scan that reaches the same folder
+// again through a link or junction does not go round for ever. Empty when it cannot be read.
+std::pair<DWORD, ULONGLONG> FolderIdentity(const CString& folder)
+{
+    // "C:" alone names the drive's current folder; its root is "C:\".
+    const CString name = folder.Right(1) == L":" ? folder + L"\\" : folder;
+    HANDLE h = ::CreateFileW(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return {0, 0};
+    BY_HANDLE_FILE_INFORMATION info = {};
+    const BOOL ok = ::GetFileInformationByHandle(h, &info);
+    ::CloseHandle(h);
+    if (!ok) return {0, 0};
+    return {info.dwVolumeSerialNumber, (ULONGLONG(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+void SetIndicatorTitle(const CString& text)
+{
+    if (g_dlgProcessing.GetSafeHwnd()) g_dlgProcessing.SetWindowText(text);
+}
+
+}  // namespace
+
+// A name's real extension equals `ext` (a search for "*.mp3" also matches the short 8.3 alias of
+// "x.mp3x", which is not an MP3 file).
+static BOOL HasExtension(const CString& name, const CString& ext)
+{
+    const int dot = name.ReverseFind(L'.');
+    return dot >= 0 && name.Mid(dot + 1).CompareNoCase(ext) == 0;
+}
+
+// File-type code of an upper-case extension; FALSE when the program does not know it.
+static BOOL LookupFileType(const CString& ext, BYTE& code)
+{
+    int value = 0;
+    if (!g_mapFileTypes.Lookup(ext, value)) return FALSE;
+    code = BYTE(value);
+    return TRUE;
+}
+
+struct CORVADlg::LoadJob {
+    LoadJob(CORVADlg* dlg, LoadKind k) : pDlg(dlg), kind(k) {}
+    CORVADlg* pDlg;
+    LoadKind kind;
+    CStringArray paths;       // the folder (tree, Add Folder), the chosen or dropped paths
+    BOOL bRecursive = FALSE;  // the folder's sub-folders too
+    std::set<std::pair<DWORD, ULONGLONG>> scanned;  // folders scanned in this run
+    std::set<CString> listed;  // drops: upper-case paths listed when the drop came
+};
+
+BOOL (*CORVADlg::s_pfnPickFiles)(CWnd* pOwner, CStringArray& paths) = PickFilesWithDialog;
+BOOL (*CORVADlg::s_pfnPickFolder)(CWnd* pOwner, BOOL bSubfolders, CString& folder) = PickFolderWithDialog;
+
+// ---------------------------------------------------------------------------------------------
+// The loader slot
+
+BOOL CORVADlg::IsLoaderRunning() const
+{
+    return m_pLoaderThread && m_pLoaderThread->m_hThread &&
+           ::WaitForSingleObject(m_pLoaderThread->m_hThread, 0) == WAIT_TIMEOUT;
+}
+
+void CORVADlg::CancelLoading()
+{
+    ::InterlockedExchange(&m_bStopLoader, TRUE);
+}
+
+void CORVADlg::StopLoader()
+{
+    if (!m_pLoaderThread) return;
+    ::InterlockedExchange(&m_bStopLoader, TRUE);
+    HANDLE thread = m_pLoaderThread->m_hThread;
+    const DWORD start = ::GetTickCount();
+    BOOL terminated = FALSE;
+    while (thread) {
+        // The loader waits on this thread for every row and every list call: serve what it sends,
+        // and nothing else (no input, no timers), until it has ended.
+        MSG msg;
+        ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        const DWORD wait = ::MsgWaitForMultipleObjects(1, &thread, FALSE, 20, QS_SENDMESSAGE);
+        if (wait == WAIT_OBJECT_0 || wait == WAIT_FAILED) break;
+        if (::GetTickCount() - start > kStopWaitMs) {
+            TRACE(L"Sundral: the loading thread did not stop within %u ms; terminating it\n", kStopWaitMs);
+            ::OutputDebugStringW(L"Sundral: terminating a loading thread that did not stop\n");
+            ::TerminateThread(thread, DWORD(-1));
+            ::WaitForSingleObject(thread, 1000);
+            terminated = TRUE;
+            break;
+        }
+    }
+    delete m_pLoaderThread;
+    m_pLoaderThread = nullptr;
+    ::InterlockedExchange(&m_bStopLoader, FALSE);
+    // A terminated loader never ran its closing steps: the busy state ends here instead.
+    if (terminated) {
+        if (!m_bClosing) m_bLoading = FALSE;
+        RestoreIdleState();
+        SetWindowText(kMainTitle);
+    }
+}
+
+BOOL CORVADlg::StartLoader(AFX_THREADPROC proc, LPVOID param)
+{
+    StopLoader();
+    ::InterlockedExchange(&m_bStopLoader, FALSE);
+    // The busy indicator's Cancel stops this loader (besides clearing the loading flag).
+    g_dlgProcessing.m_onCancel = [this] {
+        m_bLoading = FALSE;
+        CancelLoading();
+    };
+    CWinThread* thread = AfxBeginThread(proc, param, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+    if (!thread) return FALSE;
+    thread->m_bAutoDelete = FALSE;
+    m_pLoaderThread = thread;
+    thread->ResumeThread();
+    return TRUE;
+}
+
+BOOL CORVADlg::StartLoadJob(LoadJob* pJob)
+{
+    static const AFX_THREADPROC procs[] = {LoadFolderThread, AddFilesThread, AddFolderThread, AddDroppedThread};
+    if (StartLoader(procs[pJob->kind], pJob)) return TRUE;
+    delete pJob;
+    AfxMessageBox(kLoadError, MB_ICONERROR);
+    return FALSE;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Starters (user-interface thread)
+
+void CORVADlg::OnTreeSelChanged(NMHDR*, LRESULT* pResult)
+{
+    *pResult = 0;
+    if (!m_wndDivider.IsLeftPaneShown()) return;
+    const CString path = m_wndTree.GetSelectedPath();
+    if (path.IsEmpty() || !m_wndTree.IsFolder(path) || !::PathFileExistsW(path)) return;
+    // The keys held with this selection; the loader runs later, on a thread whose key state
+    // knows nothing of them.
+    const BOOL shift = ::GetKeyState(VK_SHIFT) < 0;
+    const BOOL ctrl = ::GetKeyState(VK_CONTROL) < 0;
+    StopLoader();
+    if (!shift) ClearFileList();
+    auto* job = new LoadJob(this, LOAD_TREE);
+    job->paths.Add(WithoutTrailingSlash(path));
+    job->bRecursive = ctrl;
+    StartLoadJob(job);
+}
+
+void CORVADlg::OnAddFiles()
+{
+    CStringArray paths;
+    if (!s_pfnPickFiles(this, paths)) return;
+    auto* job = new LoadJob(this, LOAD_FILES);
+    job->paths.Copy(paths);
+    StartLoadJob(job);
+}
+
+void CORVADlg::OnAddFolderExcluding()
+{
+    CString folder;
+    if (!s_pfnPickFolder(this, FALSE, folder)) return;
+    auto* job = new LoadJob(this, LOAD_FOLDER);
+    job->paths.Add(WithoutTrailingSlash(folder));
+    StartLoadJob(job);
+}
+
+void CORVADlg::OnAddFolderIncluding()
+{
+    CString folder;
+    if (!s_pfnPickFolder(this, TRUE, folder)) return;
+    auto* job = new LoadJob(this, LOAD_FOLDER);
+    job->paths.Add(WithoutTrailingSlash(folder));
+    job->bRecursive = TRUE;
+    StartLoadJob(job);
+}
+
 LRESULT CORVADlg::OnFilesDropped(WPARAM wParam, LPARAM)
 {
-    delete reinterpret_cast<CStringArray*>(wParam);
+    std::unique_ptr<CStringArray> paths(reinterpret_cast<CStringArray*>(wParam));
+    // A drop never interrupts a load, a sort or a command that changes the list.
+    if (!paths || paths->IsEmpty() || g_bBusy || m_bLoading || IsLoaderRunning()) return 0;
+    auto* job = new LoadJob(this, LOAD_DROPPED);
+    job->paths.Copy(*paths);
+    // A dropped file that is listed already gets no second row.
+    for (int i = 0; i < m_wndList.GetItemCount(); ++i)
+        job->listed.insert(UpperPath(m_wndList.GetItemText(i, COL_PATH) + m_wndList.GetItemText(i, COL_NAME)));
+    StartLoadJob(job);
     return 0;
 }
-void CORVADlg::OnAddFiles() {}
-void CORVADlg::OnAddFolderExcluding() {}
-void CORVADlg::OnAddFolderIncluding() {}
+
+void CORVADlg::ClearFileList()
+{
+    for (int i = 0; i < m_wndList.GetItemCount(); ++i) {
+        delete reinterpret_cast<CFileRecord*>(m_wndList.GetItemUserData(i));
+        m_wndList.SetItemUserData(i, 0);
+    }
+    m_wndList.DeleteItemsByState(RC_ITEM_ALL);
+    m_wndList.Invalidate();
+    m_wndList.UpdateWindow();
+    m_dTotalDuration = 0;
+    m_nFileCount = 0;
+    m_dTotalSizeMB = 0;
+    if (m_wndStatusBar.GetSafeHwnd()) {
+        m_wndStatusBar.SetPaneText(0, L"No file");
+        ::SendMessageW(m_wndStatusBar.m_hWnd, SB_SETTIPTEXTW, 0, (LPARAM)L"No file");
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The rows and the run's steps on the user-interface thread
+
+LRESULT CORVADlg::OnAddFileRow(WPARAM wParam, LPARAM lParam)
+{
+    switch (wParam) {
+    case ROW_BEGIN:
+        BeginLoadOnUiThread(*reinterpret_cast<LoadJob*>(lParam));
+        return 0;
+    case ROW_FINISH:
+        FinishLoadOnUiThread(*reinterpret_cast<LoadJob*>(lParam));
+        return 0;
+    case ROW_ERROR:
+        AfxMessageBox(reinterpret_cast<const wchar_t*>(lParam), MB_ICONERROR);
+        return 0;
+    case ROW_ADD:
+        break;
+    default:
+        return -1;
+    }
+    CFileRow* row = reinterpret_cast<CFileRow*>(lParam);
+    // A loader that is being stopped adds nothing more; the sender keeps and frees the row.
+    if (!row || !row->pRecord || LoaderStopping() || !m_wndList.GetSafeHwnd()) return -1;
+    const int index = m_wndList.InsertItemEx(LVIF_TEXT | LVIF_IMAGE, m_wndList.GetItemCount(), row->cells[COL_NAME],
+                                             0, 0, row->nImage, reinterpret_cast<DWORD_PTR>(row->pRecord));
+    if (index < 0) return -1;
+    const CFileRecord* rec = row->DetachRecord();  // the row owns it now
+    for (int col = COL_NAME + 1; col < FILE_LIST_COLUMN_COUNT; ++col)
+        if (!row->cells[col].IsEmpty()) m_wndList.SetItemText(index, col, row->cells[col]);
+    if (row->bTypeInRed) m_wndList.SetCellTextColor(index, COL_TYPE, RGB(255, 0, 0), FALSE);
+    m_nCurItem = index;
+    m_nFileCount += 1;
+    m_dTotalSizeMB += rec->m_dSizeMB;
+    m_dTotalDuration += rec->m_dDuration;
+    if (!row->strProbeError.IsEmpty()) AfxMessageBox(row->strProbeError, MB_ICONERROR);
+    return index;
+}
+
+void CORVADlg::BeginLoadOnUiThread(LoadJob& job)
+{
+    if (job.kind == LOAD_DROPPED) {
+        // Drops show the indicator at once and leave the list drawing.
+        if (g_dlgProcessing.GetSafeHwnd()) {
+            g_dlgProcessing.CenterWindow(this);
+            g_dlgProcessing.ShowWindow(SW_SHOWNORMAL);
+        }
+        return;
+    }
+    m_wndList.SetRedraw(FALSE);
+    SetWindowText(kLoadingTitle);
+}
+
+void CORVADlg::FinishLoadOnUiThread(LoadJob& job)
+{
+    if (g_dlgProcessing.GetSafeHwnd()) g_dlgProcessing.ShowWindow(SW_HIDE);
+    if (m_wndStatusBar.GetSafeHwnd()) {
+        CString text = L"No file";
+        if (m_nFileCount != 0) {
+            const unsigned t = m_dTotalDuration > 0 ? unsigned(m_dTotalDuration) : 0;
+            text.Format(L"%d file(s)   %.2f MB   %02u:%02u:%02u", m_nFileCount, m_dTotalSizeMB, t / 3600,
+                        (t % 3600) / 60, t % 60);
+        }
+        m_wndStatusBar.SetPaneText(0, text);
+        ::SendMessageW(m_wndStatusBar.m_hWnd, SB_SETTIPTEXTW, 0, (LPARAM)(LPCWSTR)text);
+        m_wndStatusBar.SetPaneText(1, L" No file selected");
+        ::SendMessageW(m_wndStatusBar.m_hWnd, SB_SETTIPTEXTW, 1, (LPARAM)L"No file selected");
+    }
+    // Dropped files stay at the end in drop order; every other load sorts the whole list (the
+    // list then posts WM_REPORT_SORTED, which sets the header's sort arrows). Both switch the
+    // list's drawing back on.
+    if (job.kind == LOAD_DROPPED)
+        m_wndList.ApplyStripeColors(FALSE);
+    else
+        m_wndList.SortByColumn(0, m_wndList.GetItemCount() - 1, TRUE);
+    SetWindowText(kMainTitle);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The loading thread
+
+UINT CORVADlg::LoadFolderThread(LPVOID pJob)
+{
+    std::unique_ptr<LoadJob> job(static_cast<LoadJob*>(pJob));
+    job->pDlg->RunLoadJob(*job);
+    return 0;
+}
+
+UINT CORVADlg::AddFilesThread(LPVOID pJob)
+{
+    return LoadFolderThread(pJob);
+}
+
+UINT CORVADlg::AddFolderThread(LPVOID pJob)
+{
+    return LoadFolderThread(pJob);
+}
+
+UINT CORVADlg::AddDroppedThread(LPVOID pJob)
+{
+    return LoadFolderThread(pJob);
+}
+
+void CORVADlg::RunLoadJob(LoadJob& job)
+{
+    const HWND hDlg = m_hWnd;
+    BeginBusy();
+    ::SendMessageW(hDlg, WM_ADD_FILE_ROW, ROW_BEGIN, reinterpret_cast<LPARAM>(&job));
+    try {
+        switch (job.kind) {
+        case LOAD_TREE:
+        case LOAD_FOLDER:
+            ScanFolder(job, job.paths[0], job.bRecursive);
+            break;
+        case LOAD_FILES:
+            // The chosen files, whatever their extension.
+            for (INT_PTR i = 0; i < job.paths.GetSize() && !LoaderStopping(); ++i) {
+                int icon = -1;
+                CFileFind finder;
+                BOOL more = finder.FindFile(job.paths[i]);
+                while (more && !LoaderStopping()) {
+                    more = finder.FindNextFile();
+                    if (!finder.IsDirectory()) AddFileToList(job, finder, icon);
+                }
+            }
+            break;
+        case LOAD_DROPPED:
+            // Dropped folders with all their sub-folders; dropped files of a known type only.
+            for (INT_PTR i = 0; i < job.paths.GetSize() && !LoaderStopping(); ++i) {
+                int icon = -1;
+                CFileFind finder;
+                BOOL more = finder.FindFile(WithoutTrailingSlash(job.paths[i]));
+                while (more && !LoaderStopping()) {
+                    more = finder.FindNextFile();
+                    if (finder.IsDots() || finder.MatchesMask(FILE_ATTRIBUTE_SYSTEM)) continue;
+                    BYTE code = 0;
+                    if (finder.IsDirectory())
+                        ScanFolder(job, finder.GetFilePath(), TRUE);
+                    else if (LookupFileType(FileTypeText(finder.GetFileName()), code))
+                        AddFileToList(job, finder, icon);
+                }
+            }
+            break;
+        }
+    } catch (CException* e) {
+        e->Delete();
+        if (job.kind != LOAD_DROPPED)
+            ::SendMessageW(hDlg, WM_ADD_FILE_ROW, ROW_ERROR, reinterpret_cast<LPARAM>(kLoadError));
+    } catch (...) {
+        if (job.kind != LOAD_DROPPED)
+            ::SendMessageW(hDlg, WM_ADD_FILE_ROW, ROW_ERROR, reinterpret_cast<LPARAM>(kLoadError));
+    }
+    ::SendMessageW(hDlg, WM_ADD_FILE_ROW, ROW_FINISH, reinterpret_cast<LPARAM>(&job));
+    EndBusy();
+}
+
+void CORVADlg::ScanFolder(LoadJob& job, const CString& folder, BOOL bRecursive)
+{
+    if (m_arrExtensions.IsEmpty() || LoaderStopping()) return;
+    // Each folder once per run: a link back to a folder above would otherwise never end.
+    const auto id = FolderIdentity(folder);
+    if (id.second != 0 && !job.scanned.insert(id).second) return;
+    SetIndicatorTitle(L"Scanning  " + folder);
+
+    for (INT_PTR e = 0; e < m_arrExtensions.GetSize() && !LoaderStopping(); ++e) {
+        const CString ext = m_arrExtensions[e];
+        int icon = -1;
+        CFileFind finder;
+        BOOL more = finder.FindFile(folder + L"\\*." + ext);
+        while (more && !LoaderStopping()) {
+            more = finder.FindNextFile();
+            if (finder.IsDirectory() || finder.IsDots() || !HasExtension(finder.GetFileName(), ext)) continue;
+            AddFileToList(job, finder, icon);
+        }
+    }
+    if (!bRecursive) return;
+    CFileFind finder;
+    BOOL more = finder.FindFile(folder + L"\\*.*");
+    while (more && !LoaderStopping()) {
+        more = finder.FindNextFile();
+        if (finder.IsDots() || !finder.IsDirectory()) continue;
+        // No system folders, and no junctions or symbolic links: they lead to folders that are
+        // listed elsewhere, or back up the tree.
+        if (finder.MatchesMask(FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
+        ScanFolder(job, folder + L"\\" + finder.GetFileName(), TRUE);
+    }
+}
+
+void CORVADlg::AddFileToList(LoadJob& job, const CFileFind& finder, int& nIconIndex)
+{
+    const CString path = finder.GetFilePath();
+    if (!job.listed.empty() && job.listed.count(UpperPath(path))) return;
+    SetIndicatorTitle(L"Reading  " + path);
+    if (nIconIndex == -1) nIconIndex = GetSmallIconIndex(path);
+
+    std::unique_ptr<CFileRow> row(new CFileRow);
+    row->nImage = nIconIndex;
+    FILETIME written = {};
+    finder.GetLastWriteTime(&written);
+    BYTE code = 0;
+    LookupFileType(FileTypeText(finder.GetFileName()), code);
+    FillFileFacts(*row, path, finder.GetLength(), written, code);
+    ReadStreamInfo(path, *row, g_hProbe);
+    ReadBitrate(path, *row);
+    // The row is made and filled on the user-interface thread; if it is not taken (the loader is
+    // being stopped), it is freed here with its record.
+    ::SendMessageW(m_hWnd, WM_ADD_FILE_ROW, ROW_ADD, reinterpret_cast<LPARAM>(row.get()));
+}
+
+int CORVADlg::GetSmallIconIndex(const CString& path)
+{
+    SHFILEINFOW info = {};
+    ::SHGetFileInfoW(path, 0, &info, sizeof(info), SHGFI_SYSICONINDEX | SHGFI_SMALLICON);
+    return info.iIcon;
+}

@@ -24,6 +24,17 @@ public:
     BOOL IsDirectory() const { return MatchesMask(FILE_ATTRIBUTE_DIRECTORY); }
     BOOL IsHidden() const { return MatchesMask(FILE_ATTRIBUTE_HIDDEN); }
     BOOL IsDots() const;
+    // Size in bytes and last-write time of the entry found.
+    ULONGLONG GetLength() const
+    {
+        return m_bHaveFound ? (ULONGLONG(m_found.nFileSizeHigh) << 32) | m_found.nFileSizeLow : 0;
+    }
+    BOOL GetLastWriteTime(FILETIME* pTimeStamp) const
+    {
+        if (!m_bHaveFound || !pTimeStamp) return FALSE;
+        *pTimeStamp = m_found.ftLastWriteTime;
+        return TRUE;
+    }
 
 private:
     HANDLE m_hFind = INVALID_HANDLE_VALUE;

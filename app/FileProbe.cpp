@@ -1,0 +1,330 @@
+#include "FileProbe.h"
+
+#include <mpg123.h>
+#include <taglib/apefooter.h>
+#include <taglib/apetag.h>
+#include <taglib/fileref.h>
+#include <taglib/id3v1tag.h>
+#include <taglib/id3v2header.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
+#include <taglib/tstring.h>
+
+#include <string>
+
+#include "TextConvert.h"
+
+// Our libmpg123 is built with a 32-bit off_t: its plain open and length cannot see past 2 GB or
+// 2^31 samples. The library also carries the 64-bit-offset forms; the header names them only when
+// the caller switches the whole header to 64-bit offsets, so they are declared here.
+extern "C" {
+int mpg123_open_64(mpg123_handle* mh, const char* path);
+long long mpg123_length_64(mpg123_handle* mh);
+}
+
+namespace {
+
+// The tag text of each tag column, in the record.
+CString CFileRecord::*RecordText(int column)
+{
+    switch (column) {
+    case COL_ARTIST: return &CFileRecord::m_strArtist;
+    case COL_ALBUM_ARTIST: return &CFileRecord::m_strAlbumArtist;
+    case COL_ALBUM: return &CFileRecord::m_strAlbum;
+    case COL_TRACK: return &CFileRecord::m_strTrack;
+    case COL_TITLE: return &CFileRecord::m_strTitle;
+    case COL_GENRE: return &CFileRecord::m_strGenre;
+    case COL_DATE: return &CFileRecord::m_strDate;
+    case COL_COMMENT: return &CFileRecord::m_strComment;
+    default: return nullptr;
+    }
+}
+
+bool CellEmpty(const CFileRow& row, int column)
+{
+    return row.cells[column].IsEmpty();
+}
+
+// The cell and the record's text of a tag column, together.
+void SetTagText(CFileRow& row, int column, const CString& text)
+{
+    row.cells[column] = text;
+    row.pRecord->*RecordText(column) = text;
+}
+
+void SetTagText(CFileRow& row, int column, const TagLib::String& text)
+{
+    CString wide;
+    SetTagText(row, column, TagStringToCString(text, wide));
+}
+
+// Track number and total from the record's track text ("5/12": 5 and 12; "7": 7, total kept).
+// Each keeps the low 8 bits of its number, as the record stores them in a byte.
+void SplitTrackText(CFileRecord& rec)
+{
+    const CString& text = rec.m_strTrack;
+    const int slash = text.Find(L'/');
+    if (!text.IsEmpty() && slash >= 0) {
+        rec.m_byTrackTotal = BYTE(_wtoi(text.Mid(slash + 1)));
+        rec.m_byTrack = BYTE(_wtoi(text.Left(slash)));
+    } else {
+        rec.m_byTrack = BYTE(_wtoi(text));
+    }
+}
+
+// libmpg123's Windows build takes UTF-8 paths and opens them with the wide file functions.
+std::string ToUtf8(const CString& text)
+{
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (n <= 0) return std::string();
+    std::string out(size_t(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, &out[0], n, nullptr, nullptr);
+    out.resize(size_t(n) - 1);
+    return out;
+}
+
+void MarkDead(CFileRow& row)
+{
+    row.pRecord->m_bDead = TRUE;
+    row.cells[COL_TYPE] = L"Unknown";
+    row.bTypeInRed = TRUE;
+}
+
+}  // namespace
+
+BOOL IsFileInaccessible(const CString& path, UINT openFlags, BOOL showError)
+{
+    CFile file;
+    CFileException error;
+    if (file.Open(path, openFlags, &error)) {
+        file.Close();
+        return FALSE;
+    }
+    if (showError) {
+        wchar_t reason[1024] = {0};
+        error.GetErrorMessage(reason, 1024);
+        ::MessageBoxW(nullptr, reason, L"File Error!", MB_ICONERROR);
+    }
+    return TRUE;
+}
+
+CString FileTypeText(const CString& fileName)
+{
+    CString ext = fileName.Mid(fileName.ReverseFind(L'.') + 1);
+    ext.MakeUpper();
+    return ext;
+}
+
+CString FormatDuration(double seconds)
+{
+    CString text;
+    const long long t = seconds > 0 ? (long long)seconds : 0;
+    if (t != 0) text.Format(L"%02lld:%02lld:%02lld", t / 3600, (t % 3600) / 60, t % 60);
+    return text;
+}
+
+CString FormatLastModified(const FILETIME& fileTime)
+{
+    SYSTEMTIME utc = {}, local = {};
+    CString text;
+    if (!::FileTimeToSystemTime(&fileTime, &utc)) return text;
+    // The local time of that date, with the daylight rule in force then (as the shell shows it).
+    if (!::SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) local = utc;
+    text.Format(L"%04d/%02d/%02d %02d:%02d:%02d", local.wYear, local.wMonth, local.wDay, local.wHour,
+                local.wMinute, local.wSecond);
+    return text;
+}
+
+void FillFileFacts(CFileRow& row, const CString& path, ULONGLONG bytes, const FILETIME& lastWrite,
+                   BYTE typeCode)
+{
+    const int slash = path.ReverseFind(L'\\');
+    const CString name = path.Mid(slash + 1);
+    row.cells[COL_NAME] = name;
+    row.cells[COL_PATH] = slash >= 0 ? path.Left(slash + 1) : CString();
+    row.pRecord->m_dSizeMB = double(bytes) / 1048576.0;
+    row.cells[COL_SIZE].Format(L"%.2f", row.pRecord->m_dSizeMB);
+    row.cells[COL_TYPE] = FileTypeText(name);
+    row.pRecord->m_byType = typeCode;
+    row.cells[COL_MODIFIED] = FormatLastModified(lastWrite);
+}
+
+UINT64 InterleavedSampleCount(long long perChannel, long channels)
+{
+    if (perChannel <= 0 || channels <= 0) return 0;
+    return UINT64(perChannel) * UINT64(channels);
+}
+
+CString& TagStringToCString(const TagLib::String& text, CString& out)
+{
+    if (text.isLatin1())
+        return AnsiToCString(out, text.toCString(false));
+    return Utf8ToCString(out, text.to8Bit(true).c_str());
+}
+
+void ReadId3v2Fields(TagLib::ID3v2::Tag* tag, CFileRow& row)
+{
+    if (!tag) return;
+    const TagLib::ID3v2::FrameListMap& frames = tag->frameListMap();
+    auto fromFrame = [&](int column, const char* id) {
+        if (!CellEmpty(row, column)) return;
+        const auto it = frames.find(id);
+        if (it != frames.end() && !it->second.isEmpty()) SetTagText(row, column, it->second.front()->toString());
+    };
+    auto fromText = [&](int column, const TagLib::String& text) {
+        if (CellEmpty(row, column) && !text.isEmpty()) SetTagText(row, column, text);
+    };
+    fromFrame(COL_ARTIST, "TPE1");
+    fromFrame(COL_ALBUM_ARTIST, "TPE2");
+    fromFrame(COL_ALBUM, "TALB");
+    fromFrame(COL_TRACK, "TRCK");
+    fromFrame(COL_TITLE, "TIT2");
+    SplitTrackText(*row.pRecord);
+    fromText(COL_GENRE, tag->genre());
+    fromFrame(COL_DATE, "TDRC");
+    fromText(COL_COMMENT, tag->comment());
+}
+
+void ReadApeFields(TagLib::APE::Tag* tag, CFileRow& row)
+{
+    if (!tag) return;
+    const TagLib::APE::ItemListMap& items = tag->itemListMap();
+    auto fromItems = [&](int column, const char* key, const char* second) -> bool {
+        if (!CellEmpty(row, column)) return false;
+        TagLib::APE::Item item = items.value(key);
+        if (item.isEmpty() && second) item = items.value(second);
+        if (item.isEmpty()) return false;
+        SetTagText(row, column, item.toString());
+        return true;
+    };
+    fromItems(COL_ARTIST, "ARTIST", nullptr);
+    fromItems(COL_ALBUM_ARTIST, "ALBUM ARTIST", "ALBUMARTIST");
+    fromItems(COL_ALBUM, "ALBUM", nullptr);
+    if (fromItems(COL_TRACK, "TRACK", "TRACKNUMBER")) SplitTrackText(*row.pRecord);
+    fromItems(COL_TITLE, "TITLE", nullptr);
+    fromItems(COL_GENRE, "GENRE", nullptr);
+    fromItems(COL_DATE, "DATE", "YEAR");
+    fromItems(COL_COMMENT, "COMMENT", nullptr);
+}
+
+void ReadGenericTagFields(TagLib::Tag* tag, CFileRow& row)
+{
+    if (!tag) return;
+    // One byte per character, read in the system's ANSI code page: ID3v1 text carries no
+    // encoding, and local programs write it in the local code page.
+    auto fromText = [&](int column, const TagLib::String& text) {
+        if (!CellEmpty(row, column)) return;
+        CString wide;
+        SetTagText(row, column, AnsiToCString(wide, text.toCString(false)));
+    };
+    auto fromNumber = [&](int column, unsigned int number) -> bool {
+        if (!CellEmpty(row, column) || number == 0) return false;
+        CString text;
+        text.Format(L"%u", number);
+        SetTagText(row, column, text);
+        return true;
+    };
+    fromText(COL_ARTIST, tag->artist());
+    fromText(COL_ALBUM, tag->album());
+    if (fromNumber(COL_TRACK, tag->track())) {
+        row.pRecord->m_byTrack = BYTE(tag->track());
+        row.pRecord->m_byTrackTotal = 0;
+    }
+    fromText(COL_TITLE, tag->title());
+    fromText(COL_GENRE, tag->genre());
+    fromNumber(COL_DATE, tag->year());
+    fromText(COL_COMMENT, tag->comment());
+}
+
+void ProbeFile(const CString& path, CFileRow& row, mpg123_handle_struct* hProbe)
+{
+    CFileRecord& rec = *row.pRecord;
+    mpg123_handle* mh = reinterpret_cast<mpg123_handle*>(hProbe);
+
+    // The stream: format and length only. Without a handle the decoder failed at start-up, which
+    // the user was told then; the file is dead without a box per file.
+    if (!mh) {
+        rec.m_bDead = TRUE;
+    } else {
+        long rate = 0;
+        int channels = 0, encoding = 0;
+        if (mpg123_open_64(mh, ToUtf8(path).c_str()) == MPG123_OK &&
+            mpg123_getformat(mh, &rate, &channels, &encoding) == MPG123_OK) {
+            const long long perChannel = mpg123_length_64(mh);
+            rec.m_nTotalSamples = InterleavedSampleCount(perChannel, channels);
+            rec.m_nChannels = channels > 0 ? UINT32(channels) : 0;
+            rec.m_nRate = rate > 0 ? UINT32(rate) : 0;
+            if (rec.m_nRate && rec.m_nChannels)
+                rec.m_dDuration = double(rec.m_nTotalSamples) / (double(rec.m_nRate) * double(rec.m_nChannels));
+        } else {
+            CString reason;
+            AnsiToCString(reason, mpg123_strerror(mh));
+            row.strProbeError.Format(L"Trouble with mpg123: %s", (LPCWSTR)reason);
+            rec.m_bDead = TRUE;
+        }
+        mpg123_close(mh);
+    }
+
+    // The tags, also of a file whose stream could not be read.
+    TagLib::MPEG::File file((LPCWSTR)path, false, TagLib::AudioProperties::Average);
+    TagLib::ID3v2::Tag* v2 = file.ID3v2Tag(false);
+    TagLib::APE::Tag* ape = file.APETag(false);
+    TagLib::ID3v1::Tag* v1 = file.ID3v1Tag(false);
+    if (v2 && v2->isEmpty()) v2 = nullptr;
+    if (v1 && v1->isEmpty()) v1 = nullptr;
+
+    CString kinds, piece;
+    if (v2) {
+        piece.Format(L"ID3v2.%u  ", v2->header()->majorVersion());
+        kinds += piece;
+        rec.m_byTagKinds |= 2;
+    }
+    if (ape) {  // counted even without items
+        piece.Format(L"APEv%u  ", ape->footer()->version() / 1000);
+        kinds += piece;
+        rec.m_byTagKinds |= 4;
+    }
+    if (v1) {
+        kinds += L"ID3v1";
+        rec.m_byTagKinds |= 1;
+    }
+    row.cells[COL_TAG] = kinds;
+
+    ReadId3v2Fields(v2, row);
+    ReadApeFields(ape, row);
+    ReadGenericTagFields(v1, row);
+}
+
+void ReadStreamInfo(const CString& path, CFileRow& row, mpg123_handle_struct* hProbe)
+{
+    for (int column = COL_TAG; column <= COL_COMMENT; ++column) row.cells[column].Empty();
+    CFileRecord& rec = *row.pRecord;
+
+    // A file that another program holds open for writing is still being written: not probed.
+    if (IsFileInaccessible(path, CFile::modeRead | CFile::shareDenyWrite, FALSE)) {
+        MarkDead(row);
+        return;
+    }
+    ProbeFile(path, row, hProbe);
+    if (rec.m_bDead || rec.m_nChannels == 0 || rec.m_nRate == 0 || rec.m_nTotalSamples == 0) {
+        MarkDead(row);
+        return;
+    }
+    row.cells[COL_DURATION] = FormatDuration(rec.m_dDuration);
+    switch (rec.m_nChannels) {
+    case 1: row.cells[COL_CHANNEL] = L"1 (Mono)"; break;
+    case 2: row.cells[COL_CHANNEL] = L"2 (Stereo)"; break;
+    default: row.cells[COL_CHANNEL].Format(L"%u", rec.m_nChannels); break;
+    }
+    row.cells[COL_FREQUENCY].Format(L"%u Hz", rec.m_nRate);
+}
+
+void ReadBitrate(const CString& path, CFileRow& row)
+{
+    TagLib::FileRef ref((LPCWSTR)path, true, TagLib::AudioProperties::Fast);
+    if (ref.isNull() || !ref.audioProperties()) return;
+    const int kbps = ref.audioProperties()->bitrate();
+    if (kbps <= 0) return;
+    row.pRecord->m_nBitrate = UINT32(kbps);
+    row.cells[COL_BITRATE].Format(L"%d kbps", kbps);
+}

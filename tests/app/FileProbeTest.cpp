@@ -1,0 +1,450 @@
+// Reading a file's row: stream facts through libmpg123, tag kinds and texts through TagLib, the
+// bit rate, size, type and date. No window: the row is a CFileRow.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <mpg123.h>
+#include <taglib/apetag.h>
+#include <taglib/id3v1tag.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
+#include <taglib/textidentificationframe.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FileProbe.h"
+#include "TestAudio.h"
+
+namespace {
+
+// A probe handle set up as the main window sets up g_hProbe.
+struct ProbeHandle {
+    ProbeHandle()
+    {
+        mpg123_init();
+        int err = 0;
+        mh = mpg123_new(nullptr, &err);
+        mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+    }
+    ~ProbeHandle() { mpg123_delete(mh); }
+    mpg123_handle_struct* get() { return reinterpret_cast<mpg123_handle_struct*>(mh); }
+    mpg123_handle* mh = nullptr;
+};
+
+ProbeHandle& Probe()
+{
+    static ProbeHandle probe;
+    return probe;
+}
+
+std::wstring Dir()
+{
+    static const std::wstring dir = testaudio::TempDir(L"probe");
+    return dir;
+}
+
+bool CopyOf(const std::wstring& from, const std::wstring& to)
+{
+    return CopyFileW(from.c_str(), to.c_str(), FALSE) != FALSE;
+}
+
+// One second of stereo at 44.1 kHz, 128 kbit/s, made once.
+const std::wstring& PlainMp3()
+{
+    static const std::wstring path = [] {
+        std::wstring p = Dir() + L"\\plain.mp3";
+        testaudio::WriteMp3(p, testaudio::Sine(44100, 2, 44100), 128);
+        return p;
+    }();
+    return path;
+}
+
+void WriteBytes(const std::wstring& path, const std::string& bytes, bool append)
+{
+    HANDLE h = CreateFileW(path.c_str(), append ? FILE_APPEND_DATA : GENERIC_WRITE, 0, nullptr,
+                           append ? OPEN_EXISTING : CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD done = 0;
+    if (!bytes.empty()) WriteFile(h, bytes.data(), DWORD(bytes.size()), &done, nullptr);
+    CloseHandle(h);
+}
+
+// An APEv2 footer without items: a tag that is there but holds nothing (TagLib itself removes
+// empty tags when it saves).
+std::string EmptyApeFooter()
+{
+    std::string f = "APETAGEX";
+    auto le32 = [&](unsigned v) {
+        for (int i = 0; i < 4; ++i) f += char((v >> (8 * i)) & 0xFF);
+    };
+    le32(2000);  // version
+    le32(32);    // size: the footer alone
+    le32(0);     // items
+    le32(0);     // flags
+    f += std::string(8, '\0');
+    return f;
+}
+
+void SetFrame(TagLib::ID3v2::Tag* tag, const char* id, const TagLib::String& text)
+{
+    auto* frame = new TagLib::ID3v2::TextIdentificationFrame(id, TagLib::String::UTF8);
+    frame->setText(text);
+    tag->addFrame(frame);
+}
+
+TagLib::String W(const wchar_t* text)
+{
+    return TagLib::String(text);
+}
+
+CFileRow* ReadRow(const std::wstring& path)
+{
+    auto* row = new CFileRow;
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data);
+    const ULONGLONG bytes = (ULONGLONG(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    FillFileFacts(*row, path.c_str(), bytes, data.ftLastWriteTime, 2);
+    ReadStreamInfo(path.c_str(), *row, Probe().get());
+    ReadBitrate(path.c_str(), *row);
+    return row;
+}
+
+std::wstring S(const CString& s)
+{
+    return std::wstring((LPCWSTR)s);
+}
+
+struct ProbeCase {
+    const wchar_t* name;                                 // file name in the test folder
+    std::function<void(const std::wstring&)> make;       // writes the file
+    bool dead;
+    const wchar_t* tagCell;
+    BYTE kinds;
+    // Artist, Album Artist, Album, Track, Title, Genre, Date, Comment
+    std::vector<std::wstring> texts;
+    BYTE track, trackTotal;
+    const wchar_t* duration;
+    const wchar_t* channel;
+    bool probeError;  // a decoder error to show
+};
+
+const std::wstring kCyrillicCjk = L"\u041F\u0456\u0441\u043D\u044F \u6B4C";  // Пісня 歌
+
+std::vector<ProbeCase> Cases()
+{
+    auto copy = [](const std::wstring& p) { ASSERT_TRUE(CopyOf(PlainMp3(), p)); };
+    auto tagged = [copy](std::function<void(TagLib::MPEG::File&)> fill, int kinds, int version = 4) {
+        return [=](const std::wstring& p) {
+            copy(p);
+            TagLib::MPEG::File f(p.c_str());
+            fill(f);
+            ASSERT_TRUE(f.save(kinds, TagLib::File::StripOthers, TagLib::ID3v2::Version(version),
+                               TagLib::File::DoNotDuplicate));
+        };
+    };
+    const std::vector<std::wstring> none(8);
+    return {
+        {L"none.mp3", copy, false, L"", 0, none, 0, 0, L"00:00:01", L"2 (Stereo)", false},
+        {L"v1.mp3",
+         tagged(
+             [](TagLib::MPEG::File& f) {
+                 TagLib::ID3v1::Tag* t = f.ID3v1Tag(true);
+                 t->setArtist("Art1");
+                 t->setAlbum("Alb1");
+                 t->setTitle(W(L"Caf\u00E9"));  // Latin-1, read through the ANSI code page
+                 t->setGenre("Rock");
+                 t->setYear(1999);
+                 t->setTrack(7);
+                 t->setComment("c1");
+             },
+             TagLib::MPEG::File::ID3v1),
+         false, L"ID3v1", 1,
+         {L"Art1", L"", L"Alb1", L"7", L"Caf\u00E9", L"Rock", L"1999", L"c1"}, 7, 0, L"00:00:01", L"2 (Stereo)",
+         false},
+        {L"v1blank.mp3",  // all fields blank: not counted
+         tagged([](TagLib::MPEG::File& f) { f.ID3v1Tag(true)->setTrack(0); }, TagLib::MPEG::File::ID3v1), false,
+         L"", 0, none, 0, 0, L"00:00:01", L"2 (Stereo)", false},
+        {L"v2.mp3",
+         tagged(
+             [](TagLib::MPEG::File& f) {
+                 TagLib::ID3v2::Tag* t = f.ID3v2Tag(true);
+                 SetFrame(t, "TPE1", "Artist2");
+                 SetFrame(t, "TPE2", "Band2");
+                 SetFrame(t, "TALB", "Album2");
+                 SetFrame(t, "TRCK", "5/12");
+                 SetFrame(t, "TIT2", W(kCyrillicCjk.c_str()));
+                 t->setGenre("Jazz");
+                 SetFrame(t, "TDRC", "2009-05-01");
+                 t->setComment("Note2");
+             },
+             TagLib::MPEG::File::ID3v2),
+         false, L"ID3v2.4  ", 2,
+         {L"Artist2", L"Band2", L"Album2", L"5/12", kCyrillicCjk, L"Jazz", L"2009-05-01", L"Note2"}, 5, 12,
+         L"00:00:01", L"2 (Stereo)", false},
+        {L"v2track7.mp3",
+         tagged([](TagLib::MPEG::File& f) { SetFrame(f.ID3v2Tag(true), "TRCK", "7"); }, TagLib::MPEG::File::ID3v2),
+         false, L"ID3v2.4  ", 2, {L"", L"", L"", L"7", L"", L"", L"", L""}, 7, 0, L"00:00:01", L"2 (Stereo)", false},
+        {L"v2track300.mp3",  // the record keeps the low 8 bits
+         tagged([](TagLib::MPEG::File& f) { SetFrame(f.ID3v2Tag(true), "TRCK", "300"); }, TagLib::MPEG::File::ID3v2,
+                3),
+         false, L"ID3v2.3  ", 2, {L"", L"", L"", L"300", L"", L"", L"", L""}, 44, 0, L"00:00:01", L"2 (Stereo)",
+         false},
+        {L"ape.mp3",
+         tagged(
+             [](TagLib::MPEG::File& f) {
+                 TagLib::APE::Tag* t = f.APETag(true);
+                 t->addValue("ARTIST", W(L"\u0410\u0440\u0442"));
+                 t->addValue("ALBUMARTIST", "BandA");
+                 t->addValue("ALBUM", "AlbumA");
+                 t->addValue("TRACKNUMBER", "3/9");
+                 t->addValue("TITLE", "TitleA");
+                 t->addValue("GENRE", "Pop");
+                 t->addValue("YEAR", "2001");
+                 t->addValue("COMMENT", "NoteA");
+             },
+             TagLib::MPEG::File::APE),
+         false, L"APEv2  ", 4,
+         {L"\u0410\u0440\u0442", L"BandA", L"AlbumA", L"3/9", L"TitleA", L"Pop", L"2001", L"NoteA"}, 3, 9,
+         L"00:00:01", L"2 (Stereo)", false},
+        {L"all.mp3",  // ID3v2 first, then APE, then ID3v1, field by field
+         tagged(
+             [](TagLib::MPEG::File& f) {
+                 TagLib::ID3v2::Tag* v2 = f.ID3v2Tag(true);
+                 SetFrame(v2, "TPE1", "");  // empty: the APE artist fills the cell
+                 SetFrame(v2, "TIT2", "TitleV2");
+                 SetFrame(v2, "TALB", "AlbumV2");
+                 TagLib::APE::Tag* ape = f.APETag(true);
+                 ape->addValue("ARTIST", "ArtistApe");
+                 ape->addValue("ALBUM", "AlbumApe");
+                 ape->addValue("ALBUM ARTIST", "BandApe");
+                 ape->addValue("TRACK", "4");
+                 TagLib::ID3v1::Tag* v1 = f.ID3v1Tag(true);
+                 v1->setArtist("ArtistV1");
+                 v1->setGenre("Blues");
+                 v1->setYear(1987);
+                 v1->setTrack(9);
+             },
+             TagLib::MPEG::File::AllTags, 3),
+         false, L"ID3v2.3  APEv2  ID3v1", 7,
+         {L"ArtistApe", L"BandApe", L"AlbumV2", L"4", L"TitleV2", L"Blues", L"1987", L""}, 4, 0, L"00:00:01",
+         L"2 (Stereo)", false},
+        {L"v2emptyape.mp3",  // an APE tag without items still counts
+         [tagged](const std::wstring& p) {
+             tagged([](TagLib::MPEG::File& f) { SetFrame(f.ID3v2Tag(true), "TIT2", "T"); },
+                    TagLib::MPEG::File::ID3v2)(p);
+             WriteBytes(p, EmptyApeFooter(), true);
+         },
+         false, L"ID3v2.4  APEv2  ", 6, {L"", L"", L"", L"", L"T", L"", L"", L""}, 0, 0, L"00:00:01", L"2 (Stereo)",
+         false},
+        {L"half.mp3",  // under a second: usable, empty Duration
+         [](const std::wstring& p) { ASSERT_TRUE(testaudio::WriteMp3(p, testaudio::Sine(44100, 1, 22050), 64)); },
+         false, L"", 0, none, 0, 0, L"", L"1 (Mono)", false},
+        {L"zeros.mp3",  // no MPEG stream: one decoder error, dead
+         [](const std::wstring& p) { WriteBytes(p, std::string(20000, '\0'), false); }, true, L"", 0, none, 0, 0, L"",
+         L"", true},
+        {L"empty.mp3", [](const std::wstring& p) { WriteBytes(p, std::string(), false); }, true, L"", 0, none, 0, 0,
+         L"", L"", true},
+        {L"\u6B4C \u041F\u0456\u0441\u043D\u044F.mp3", copy, false, L"", 0, none, 0, 0, L"00:00:01", L"2 (Stereo)",
+         false},
+    };
+}
+
+const int kTagColumns[8] = {COL_ARTIST, COL_ALBUM_ARTIST, COL_ALBUM, COL_TRACK, COL_TITLE, COL_GENRE, COL_DATE,
+                            COL_COMMENT};
+
+std::vector<std::wstring> RecordTexts(const CFileRecord& r)
+{
+    return {S(r.m_strArtist), S(r.m_strAlbumArtist), S(r.m_strAlbum), S(r.m_strTrack),
+            S(r.m_strTitle),  S(r.m_strGenre),       S(r.m_strDate),  S(r.m_strComment)};
+}
+
+TEST(FileProbe, TagsAndStreamOfGeneratedFiles)
+{
+    for (const ProbeCase& c : Cases()) {
+        SCOPED_TRACE(testaudio::ToUtf8(c.name));
+        const std::wstring path = Dir() + L"\\" + c.name;
+        c.make(path);
+        std::unique_ptr<CFileRow> row(ReadRow(path));
+        const CFileRecord& rec = *row->pRecord;
+
+        EXPECT_EQ(S(row->cells[COL_NAME]), c.name);
+        EXPECT_EQ(S(row->cells[COL_PATH]), Dir() + L"\\");
+        EXPECT_EQ(rec.m_bDead != FALSE, c.dead);
+        EXPECT_EQ(S(row->cells[COL_TYPE]), c.dead ? L"Unknown" : L"MP3");
+        EXPECT_EQ(row->bTypeInRed != FALSE, c.dead);
+        EXPECT_EQ(S(row->cells[COL_TAG]), c.tagCell);
+        EXPECT_EQ(rec.m_byTagKinds, c.kinds);
+        std::vector<std::wstring> cells;
+        for (int col : kTagColumns) cells.push_back(S(row->cells[col]));
+        EXPECT_EQ(cells, c.texts);
+        EXPECT_EQ(RecordTexts(rec), cells);  // every tag cell equals its record text
+        EXPECT_EQ(rec.m_byTrack, c.track);
+        EXPECT_EQ(rec.m_byTrackTotal, c.trackTotal);
+        EXPECT_EQ(S(row->cells[COL_DURATION]), c.duration);
+        EXPECT_EQ(S(row->cells[COL_CHANNEL]), c.channel);
+        EXPECT_EQ(row->strProbeError.Find(L"Trouble with mpg123: ") == 0, c.probeError) << S(row->strProbeError);
+        if (!c.dead) {
+            EXPECT_EQ(S(row->cells[COL_FREQUENCY]), L"44100 Hz");
+            EXPECT_EQ(rec.m_nRate, 44100u);
+            EXPECT_GT(rec.m_nTotalSamples, 0u);
+            EXPECT_NEAR(rec.m_dDuration, double(rec.m_nTotalSamples) / (44100.0 * rec.m_nChannels), 1e-9);
+            EXPECT_FALSE(row->cells[COL_BITRATE].IsEmpty());
+            EXPECT_EQ(S(row->cells[COL_BITRATE]), std::to_wstring(rec.m_nBitrate) + L" kbps");
+        } else {
+            EXPECT_TRUE(row->cells[COL_DURATION].IsEmpty());
+            EXPECT_TRUE(row->cells[COL_FREQUENCY].IsEmpty());
+        }
+    }
+}
+
+TEST(FileProbe, StreamLengthIsExact)
+{
+    std::unique_ptr<CFileRow> row(ReadRow(PlainMp3()));
+    EXPECT_EQ(row->pRecord->m_nChannels, 2u);
+    EXPECT_EQ(row->pRecord->m_nTotalSamples, 2u * 44100u);
+    EXPECT_DOUBLE_EQ(row->pRecord->m_dDuration, 1.0);
+    EXPECT_NEAR(row->pRecord->m_nBitrate, 128u, 4u);  // TagLib's figure counts the whole file
+}
+
+TEST(FileProbe, FileHeldOpenForWritingIsDeadWithoutError)
+{
+    const std::wstring path = Dir() + L"\\writing.mp3";
+    ASSERT_TRUE(CopyOf(PlainMp3(), path));
+    HANDLE writer = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    std::unique_ptr<CFileRow> row(ReadRow(path));
+    CloseHandle(writer);
+    EXPECT_TRUE(row->pRecord->m_bDead);
+    EXPECT_TRUE(row->strProbeError.IsEmpty());
+    EXPECT_EQ(S(row->cells[COL_TYPE]), L"Unknown");
+    EXPECT_TRUE(row->cells[COL_TAG].IsEmpty());
+    // Once the writer is done the same file is usable.
+    std::unique_ptr<CFileRow> again(ReadRow(path));
+    EXPECT_FALSE(again->pRecord->m_bDead);
+}
+
+TEST(FileProbe, WithoutDecoderRowsAreDeadWithoutError)
+{
+    const std::wstring path = Dir() + L"\\nodecoder.mp3";
+    ASSERT_TRUE(CopyOf(PlainMp3(), path));
+    {
+        TagLib::MPEG::File f(path.c_str());
+        SetFrame(f.ID3v2Tag(true), "TIT2", "Kept");
+        ASSERT_TRUE(f.save(TagLib::MPEG::File::ID3v2));
+    }
+    CFileRow row;
+    ReadStreamInfo(path.c_str(), row, nullptr);
+    EXPECT_TRUE(row.pRecord->m_bDead);
+    EXPECT_TRUE(row.strProbeError.IsEmpty());
+    EXPECT_EQ(S(row.cells[COL_TITLE]), L"Kept");  // the tags are still read
+}
+
+// A file far beyond 2 GB and 13 hours: a few real frames without an info frame, then a long
+// sparse run, so the decoder estimates the length from the file size.
+TEST(FileProbe, FileOverTwoGigabytesAndThirteenHours)
+{
+    std::string bytes;
+    {
+        HANDLE h = CreateFileW(PlainMp3().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        bytes.resize(GetFileSize(h, nullptr));
+        DWORD done = 0;
+        ReadFile(h, &bytes[0], DWORD(bytes.size()), &done, nullptr);
+        CloseHandle(h);
+    }
+    // Drop the first frame (LAME's info frame): 128 kbit/s at 44.1 kHz, 417 bytes plus padding.
+    ASSERT_GE(bytes.size(), 1000u);
+    ASSERT_EQ(uint8_t(bytes[0]), 0xFF);
+    const size_t first = 417 + ((uint8_t(bytes[2]) >> 1) & 1);
+    bytes = bytes.substr(first);
+
+    const std::wstring path = Dir() + L"\\huge.mp3";
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD done = 0;
+    WriteFile(h, bytes.data(), DWORD(bytes.size()), &done, nullptr);
+    DWORD ret = 0;
+    DeviceIoControl(h, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &ret, nullptr);
+    LARGE_INTEGER size;
+    size.QuadPart = 3LL << 30;  // 3 GiB
+    const bool grown = SetFilePointerEx(h, size, nullptr, FILE_BEGIN) && SetEndOfFile(h);
+    CloseHandle(h);
+    if (!grown) {
+        DeleteFileW(path.c_str());
+        GTEST_SKIP() << "no room for a sparse 3 GB file";
+    }
+    std::unique_ptr<CFileRow> row(ReadRow(path));
+    DeleteFileW(path.c_str());
+    const CFileRecord& rec = *row->pRecord;
+    EXPECT_FALSE(rec.m_bDead) << S(row->strProbeError);
+    EXPECT_EQ(S(row->cells[COL_SIZE]), L"3072.00");
+    // 3 GiB of 417.96-byte frames of 1152 samples: about 8.9e9 samples per channel.
+    EXPECT_GT(rec.m_nTotalSamples, 2ULL * 8000000000ULL);
+    EXPECT_GT(rec.m_dDuration, 13 * 3600.0);
+    EXPECT_NEAR(rec.m_dDuration, (3.0 * 1073741824.0) * 8 / 128000, 3600.0);
+    EXPECT_EQ(S(row->cells[COL_DURATION]), S(FormatDuration(rec.m_dDuration)));
+}
+
+TEST(FileProbe, SampleArithmeticIsSixtyFourBit)
+{
+    // 13.5 hours of 44.1 kHz stereo: more interleaved samples than 32 bits hold.
+    const long long perChannel = 135LL * 360 * 44100;
+    EXPECT_EQ(InterleavedSampleCount(perChannel, 2), 2ULL * 2143260000ULL);
+    EXPECT_EQ(InterleavedSampleCount(5000000000LL, 6), 30000000000ULL);
+    EXPECT_EQ(InterleavedSampleCount(0, 2), 0u);
+    EXPECT_EQ(InterleavedSampleCount(-1, 2), 0u);  // length unknown
+    EXPECT_EQ(S(FormatDuration(13.5 * 3600)), L"13:30:00");
+    EXPECT_EQ(S(FormatDuration(0.99)), L"");
+    EXPECT_EQ(S(FormatDuration(3661.7)), L"01:01:01");
+}
+
+TEST(FileProbe, FileFacts)
+{
+    struct {
+        const wchar_t* path;
+        ULONGLONG bytes;
+        const wchar_t* name;
+        const wchar_t* folder;
+        const wchar_t* type;
+        const wchar_t* size;
+    } cases[] = {
+        {L"C:\\music\\a.mp3", 3670016, L"a.mp3", L"C:\\music\\", L"MP3", L"3.50"},
+        {L"C:\\music\\README", 0, L"README", L"C:\\music\\", L"README", L"0.00"},
+        {L"C:\\x\\Song.Live.Mp3", 5ULL << 30, L"Song.Live.Mp3", L"C:\\x\\", L"MP3", L"5120.00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testaudio::ToUtf8(c.path));
+        CFileRow row;
+        FILETIME ft = {};
+        FillFileFacts(row, c.path, c.bytes, ft, 2);
+        EXPECT_EQ(S(row.cells[COL_NAME]), c.name);
+        EXPECT_EQ(S(row.cells[COL_PATH]), c.folder);
+        EXPECT_EQ(S(row.cells[COL_TYPE]), c.type);
+        EXPECT_EQ(S(row.cells[COL_SIZE]), c.size);
+        EXPECT_DOUBLE_EQ(row.pRecord->m_dSizeMB, double(c.bytes) / 1048576.0);
+        EXPECT_EQ(row.pRecord->m_byType, 2);
+    }
+}
+
+TEST(FileProbe, LastModifiedBefore1970)
+{
+    SYSTEMTIME st = {};
+    st.wYear = 1969;
+    st.wMonth = 7;
+    st.wDay = 20;
+    st.wHour = 12;
+    st.wMinute = 17;
+    st.wSecond = 40;
+    FILETIME ft;
+    ASSERT_TRUE(SystemTimeToFileTime(&st, &ft));
+    const CString text = FormatLastModified(ft);
+    ASSERT_EQ(text.GetLength(), 19) << S(text);
+    EXPECT_EQ(S(text.Left(11)), L"1969/07/20 ");
+    EXPECT_EQ(S(text.Right(6)), L":17:40");
+}
+
+}  // namespace

@@ -1,0 +1,465 @@
+// Loading files into the real main window: a folder selected in the tree (with and without Ctrl
+// and Shift), Add Files, Add Folder, drops, the busy indicator's Cancel, and a slow load that is
+// replaced, sorted, selected, and closed while it runs.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "AppGlobals.h"
+#include "MainDlgTestSupport.h"
+#include "Processing.h"
+#include "TestAudio.h"
+
+namespace {
+
+std::wstring S(const CString& s)
+{
+    return std::wstring((LPCWSTR)s);
+}
+
+// A one-second MP3 with an ID3v2 title, made once.
+const std::wstring& Mp3()
+{
+    static const std::wstring path = [] {
+        std::wstring p = testaudio::TempDir(L"load-src") + L"\\src.mp3";
+        testaudio::WriteMp3(p, testaudio::Sine(44100, 2, 44100), 128);
+        return p;
+    }();
+    return path;
+}
+
+void Copy(const std::wstring& to)
+{
+    ASSERT_TRUE(CopyFileW(Mp3().c_str(), to.c_str(), FALSE)) << testaudio::ToUtf8(to);
+}
+
+void Touch(const std::wstring& path)
+{
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD done = 0;
+    WriteFile(h, "RIFF", 4, &done, nullptr);
+    CloseHandle(h);
+}
+
+void SetYear(const std::wstring& path, WORD year)
+{
+    SYSTEMTIME st = {};
+    st.wYear = year;
+    st.wMonth = 6;
+    st.wDay = 15;
+    st.wHour = 12;
+    FILETIME ft;
+    SystemTimeToFileTime(&st, &ft);
+    HANDLE h = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(SetFileTime(h, nullptr, nullptr, &ft));
+    CloseHandle(h);
+}
+
+// A folder with .mp3 and .MP3 files, a hidden one, one dated 1969, a .wav, a name whose
+// extension only starts like ".mp3", and a sub-folder with one more MP3.
+struct Library {
+    std::wstring dir, sub;
+    Library()
+    {
+        dir = testaudio::TempDir(L"load-lib");
+        sub = dir + L"\\sub";
+        CreateDirectoryW(sub.c_str(), nullptr);
+        Copy(dir + L"\\a.mp3");
+        Copy(dir + L"\\B.MP3");
+        Copy(dir + L"\\hidden.mp3");
+        SetFileAttributesW((dir + L"\\hidden.mp3").c_str(), FILE_ATTRIBUTE_HIDDEN);
+        Copy(dir + L"\\old.mp3");
+        SetYear(dir + L"\\old.mp3", 1969);
+        Touch(dir + L"\\c.wav");
+        Copy(dir + L"\\x.mp3x");
+        Copy(sub + L"\\d.mp3");
+    }
+};
+
+const Library& Lib()
+{
+    static Library lib;
+    return lib;
+}
+
+// Many files, so that a load lasts long enough to act during it.
+const std::wstring& BigFolder()
+{
+    static const std::wstring dir = [] {
+        std::wstring d = testaudio::TempDir(L"load-big");
+        for (int i = 0; i < 400; ++i) CopyFileW(Mp3().c_str(), (d + L"\\f" + std::to_wstring(1000 + i) + L".mp3").c_str(), FALSE);
+        return d;
+    }();
+    return dir;
+}
+
+struct Row {
+    std::wstring cells[FILE_LIST_COLUMN_COUNT];
+    const CFileRecord* rec;
+};
+
+std::vector<Row> Rows(MainDlgSession& s)
+{
+    CReportCtrl& list = s.Dlg().m_wndList;
+    std::vector<Row> rows(size_t(list.GetItemCount()));
+    for (int i = 0; i < int(rows.size()); ++i) {
+        for (int c = 0; c < FILE_LIST_COLUMN_COUNT; ++c) rows[size_t(i)].cells[c] = S(list.GetItemText(i, c));
+        rows[size_t(i)].rec = reinterpret_cast<const CFileRecord*>(list.GetItemUserData(i));
+    }
+    return rows;
+}
+
+std::vector<std::wstring> Names(MainDlgSession& s)
+{
+    std::vector<std::wstring> names;
+    for (const Row& r : Rows(s)) names.push_back(r.cells[COL_NAME]);
+    return names;
+}
+
+std::vector<std::wstring> Sorted(std::vector<std::wstring> v)
+{
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+// Every row carries its own record: the tag cells are its texts, a usable row its duration.
+void ExpectCellsMatchRecords(MainDlgSession& s)
+{
+    double size = 0;
+    for (const Row& r : Rows(s)) {
+        ASSERT_NE(r.rec, nullptr) << testaudio::ToUtf8(r.cells[COL_NAME]);
+        EXPECT_EQ(r.cells[COL_TITLE], S(r.rec->m_strTitle));
+        EXPECT_EQ(r.cells[COL_ARTIST], S(r.rec->m_strArtist));
+        EXPECT_EQ(r.cells[COL_TYPE] == L"Unknown", r.rec->m_bDead != FALSE);
+        CString sizeText;
+        sizeText.Format(L"%.2f", r.rec->m_dSizeMB);
+        EXPECT_EQ(r.cells[COL_SIZE], S(sizeText));
+        size += r.rec->m_dSizeMB;
+    }
+    EXPECT_EQ(s.Dlg().m_nFileCount, int(Rows(s).size()));
+    EXPECT_NEAR(s.Dlg().m_dTotalSizeMB, size, 1e-6);
+}
+
+// Serves the loop until no loader runs, waking for every message as the program's own loop does
+// (the loader waits on this thread for each row).
+bool WaitIdle(MainDlgSession& s, DWORD ms = 30000)
+{
+    const DWORD start = GetTickCount();
+    while (s.Dlg().IsLoaderRunning()) {
+        if (GetTickCount() - start > ms) return false;
+        MainDlgSession::Pump(0);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+    MainDlgSession::Pump(0);
+    return true;
+}
+
+// The busy state is over: tree usable, Close available, list drawing, normal title.
+void ExpectIdle(MainDlgSession& s)
+{
+    EXPECT_FALSE(s.Dlg().IsLoaderRunning());
+    EXPECT_TRUE(IsWindowEnabled(s.Tree()));
+    HMENU sys = GetSystemMenu(s.Hwnd(), FALSE);
+    EXPECT_EQ(GetMenuState(sys, SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED, 0u);
+    EXPECT_TRUE(GetWindowLongW(s.List(), GWL_STYLE) & WS_VISIBLE);  // drawing on
+    wchar_t title[256] = L"";
+    GetWindowTextW(s.Hwnd(), title, 256);
+    EXPECT_STREQ(title, L"Sundral");
+    EXPECT_FALSE(s.Dlg().m_bLoading);
+}
+
+void SelectFolder(MainDlgSession& s, const std::wstring& dir)
+{
+    s.Dlg().m_wndTree.SetSelectedPath(dir.c_str());
+    MainDlgSession::Pump(50);
+}
+
+void HoldKeys(std::initializer_list<WORD> keys, bool down)
+{
+    for (WORD k : keys) {
+        INPUT in = {};
+        in.type = INPUT_KEYBOARD;
+        in.ki.wVk = k;
+        in.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+        SendInput(1, &in, sizeof(in));
+    }
+    MainDlgSession::Pump(100);
+}
+
+std::wstring StatusPane(MainDlgSession& s, int pane)
+{
+    return S(s.Dlg().m_wndStatusBar.GetPaneText(pane));
+}
+
+TEST(MainDlgLoad, TreeSelectionWithoutAndWithCtrlAndShift)
+{
+    const Library& lib = Lib();
+    MainDlgSession s;
+    ASSERT_TRUE(s.Open());
+
+    SelectFolder(s, lib.dir);
+    ASSERT_TRUE(WaitIdle(s));
+    MainDlgSession::Pump(100);
+    // Both spellings of the extension and the hidden file; not the .wav, the ".mp3x" or the
+    // sub-folder's file.
+    EXPECT_EQ(Sorted(Names(s)), Sorted({L"a.mp3", L"B.MP3", L"hidden.mp3", L"old.mp3"}));
+    for (const Row& r : Rows(s)) {
+        EXPECT_EQ(r.cells[COL_PATH], lib.dir + L"\\");
+        EXPECT_EQ(r.cells[COL_DURATION], L"00:00:01");
+        if (r.cells[COL_NAME] == L"old.mp3") EXPECT_EQ(r.cells[COL_MODIFIED].substr(0, 5), L"1969/");
+    }
+    ExpectCellsMatchRecords(s);
+    ExpectIdle(s);
+    EXPECT_EQ(StatusPane(s, 0).substr(0, 10), L"4 file(s) ");
+    EXPECT_TRUE(s.messageBoxes.empty()) << testaudio::ToUtf8(s.messageBoxes.front());
+
+    // Ctrl: the sub-folders too, in a fresh list.
+    SelectFolder(s, lib.sub);
+    ASSERT_TRUE(WaitIdle(s));
+    EXPECT_EQ(Names(s), std::vector<std::wstring>{L"d.mp3"});
+    HoldKeys({VK_CONTROL}, true);
+    SelectFolder(s, lib.dir);
+    HoldKeys({VK_CONTROL}, false);
+    ASSERT_TRUE(WaitIdle(s));
+    EXPECT_EQ(Sorted(Names(s)), Sorted({L"a.mp3", L"B.MP3", L"hidden.mp3", L"old.mp3", L"d.mp3"}));
+    ExpectCellsMatchRecords(s);
+
+    // Shift: the selected folder's files are added to the list.
+    HoldKeys({VK_SHIFT}, true);
+    SelectFolder(s, lib.sub);
+    HoldKeys({VK_SHIFT}, false);
+    ASSERT_TRUE(WaitIdle(s));
+    EXPECT_EQ(Rows(s).size(), 6u);
+    ExpectCellsMatchRecords(s);
+    ExpectIdle(s);
+    s.Close();
+}
+
+std::vector<std::wstring> g_pickedFiles;
+BOOL PickInjectedFiles(CWnd*, CStringArray& paths)
+{
+    for (const auto& p : g_pickedFiles) paths.Add(p.c_str());
+    return !g_pickedFiles.empty();
+}
+std::wstring g_pickedFolder;
+BOOL g_pickedSubfolders = -1;
+BOOL PickInjectedFolder(CWnd*, BOOL sub, CString& folder)
+{
+    g_pickedSubfolders = sub;
+    folder = g_pickedFolder.c_str();
+    return !g_pickedFolder.empty();
+}
+
+struct InjectedPickers {
+    InjectedPickers()
+    {
+        files = CORVADlg::s_pfnPickFiles;
+        folder = CORVADlg::s_pfnPickFolder;
+        CORVADlg::s_pfnPickFiles = PickInjectedFiles;
+        CORVADlg::s_pfnPickFolder = PickInjectedFolder;
+    }
+    ~InjectedPickers()
+    {
+        CORVADlg::s_pfnPickFiles = files;
+        CORVADlg::s_pfnPickFolder = folder;
+    }
+    decltype(CORVADlg::s_pfnPickFiles) files;
+    decltype(CORVADlg::s_pfnPickFolder) folder;
+};
+
+TEST(MainDlgLoad, AddFilesAndAddFolder)
+{
+    const Library& lib = Lib();
+    InjectedPickers pickers;
+    MainDlgSession s;
+    ASSERT_TRUE(s.Open());
+
+    // Cancelled pickers change nothing.
+    g_pickedFiles.clear();
+    g_pickedFolder.clear();
+    s.SendCommand(ID_ADD_FILES);
+    s.SendCommand(ID_ADD_FOLDER_INCLUDING);
+    EXPECT_FALSE(s.Dlg().IsLoaderRunning());
+    EXPECT_EQ(Rows(s).size(), 0u);
+    EXPECT_EQ(g_pickedSubfolders, TRUE);
+
+    // A file chosen twice gets two rows; a file without a '.' shows its name as its type.
+    const std::wstring bare = lib.dir + L"\\README";
+    Touch(bare);
+    g_pickedFiles = {lib.dir + L"\\a.mp3", lib.dir + L"\\a.mp3", bare};
+    s.SendCommand(ID_ADD_FILES);
+    ASSERT_TRUE(WaitIdle(s));
+    EXPECT_EQ(Sorted(Names(s)), Sorted({L"a.mp3", L"a.mp3", L"README"}));
+    for (const Row& r : Rows(s))
+        if (r.cells[COL_NAME] == L"README") EXPECT_TRUE(r.rec->m_bDead);
+    // The unreadable file's decoder error reached the user once, from the main window.
+    ASSERT_EQ(s.messageBoxes.size(), 1u);
+    EXPECT_NE(s.messageBoxes[0].find(L"Trouble with mpg123: "), std::wstring::npos);
+    ExpectCellsMatchRecords(s);
+
+    // Add Folder without sub-folders adds to the list.
+    g_pickedFolder = lib.dir + L"\\";
+    s.SendCommand(ID_ADD_FOLDER_EXCLUDING);
+    EXPECT_EQ(g_pickedSubfolders, FALSE);
+    ASSERT_TRUE(WaitIdle(s));
+    EXPECT_EQ(Rows(s).size(), 3u + 4u);
+    // ... and with them.
+    g_pickedFolder = lib.sub;
+    s.SendCommand(ID_ADD_FOLDER_INCLUDING);
+    ASSERT_TRUE(WaitIdle(s));
+    EXPECT_EQ(Rows(s).size(), 3u + 4u + 1u);
+    ExpectCellsMatchRecords(s);
+    ExpectIdle(s);
+    DeleteFileW(bare.c_str());
+    s.Close();
+}
+
+void Drop(MainDlgSession& s, std::vector<std::wstring> paths)
+{
+    auto* arr = new CStringArray;
+    for (const auto& p : paths) arr->Add(p.c_str());
+    PostMessageW(s.Hwnd(), WM_FILES_DROPPED, reinterpret_cast<WPARAM>(arr), 0);
+    MainDlgSession::Pump(50);
+}
+
+TEST(MainDlgLoad, DropsKeepOrderIgnoreOtherTypesAndWaitForIdle)
+{
+    const Library& lib = Lib();
+    BigFolder();
+    MainDlgSession s;
+    ASSERT_TRUE(s.Open());
+    SelectFolder(s, lib.sub);
+    ASSERT_TRUE(WaitIdle(s));
+    ASSERT_EQ(Names(s), std::vector<std::wstring>{L"d.mp3"});
+
+    Drop(s, {lib.dir + L"\\old.mp3", lib.dir + L"\\c.wav", lib.dir + L"\\a.mp3", lib.sub + L"\\d.mp3"});
+    ASSERT_TRUE(WaitIdle(s));
+    // Appended in drop order, not sorted; the .wav ignored; the listed file not listed twice.
+    EXPECT_EQ(Names(s), (std::vector<std::wstring>{L"d.mp3", L"old.mp3", L"a.mp3"}));
+    ExpectCellsMatchRecords(s);
+    ExpectIdle(s);
+
+    // A dropped folder is scanned with its sub-folders.
+    const std::wstring dropDir = testaudio::TempDir(L"load-drop");
+    CreateDirectoryW((dropDir + L"\\inner").c_str(), nullptr);
+    Copy(dropDir + L"\\inner\\e.mp3");
+    Drop(s, {dropDir});
+    ASSERT_TRUE(WaitIdle(s));
+    EXPECT_EQ(Names(s).back(), L"e.mp3");
+
+    // Refused while busy.
+    const size_t before = Rows(s).size();
+    g_bBusy = TRUE;
+    Drop(s, {lib.dir + L"\\B.MP3"});
+    g_bBusy = FALSE;
+    EXPECT_FALSE(s.Dlg().IsLoaderRunning());
+    // ... and while a load runs.
+    SelectFolder(s, BigFolder());
+    ASSERT_TRUE(s.Dlg().IsLoaderRunning());
+    Drop(s, {lib.dir + L"\\B.MP3"});
+    ASSERT_TRUE(WaitIdle(s));
+    EXPECT_EQ(Rows(s).size(), 400u);  // the tree selection cleared the list; the drop added nothing
+    for (const auto& n : Names(s)) EXPECT_NE(n, L"B.MP3");
+    (void)before;
+    s.Close();
+}
+
+// Waits until a load of many files has some rows (and many to go). The wait sleeps between its
+// turns, which keeps the loader waiting for its rows: a slow load.
+void StartSlowLoad(MainDlgSession& s)
+{
+    SelectFolder(s, BigFolder());
+    ASSERT_TRUE(MainDlgSession::PumpUntil([&] { return s.Dlg().m_wndList.GetItemCount() >= 5; }, 20000));
+    ASSERT_TRUE(s.Dlg().IsLoaderRunning());
+}
+
+TEST(MainDlgLoad, CancelFromTheBusyIndicatorKeepsTheRowsAndEndsTheBusyState)
+{
+    BigFolder();
+    MainDlgSession s;
+    ASSERT_TRUE(s.Open());
+    StartSlowLoad(s);
+    ::SendMessageW(g_dlgProcessing.GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(IDC_BUSY_CANCEL, BN_CLICKED),
+                   (LPARAM)::GetDlgItem(g_dlgProcessing.GetSafeHwnd(), IDC_BUSY_CANCEL));
+    ASSERT_TRUE(WaitIdle(s, 5000));
+    MainDlgSession::Pump(100);
+    const size_t rows = Rows(s).size();
+    EXPECT_GT(rows, 0u);
+    EXPECT_LT(rows, 400u);
+    ExpectCellsMatchRecords(s);
+    ExpectIdle(s);
+    EXPECT_FALSE(g_dlgProcessing.IsWindowVisible());
+    EXPECT_FALSE(g_bBusy);
+    s.Close();
+}
+
+TEST(MainDlgLoad, SlowLoadReplacedByAnotherEndsCooperatively)
+{
+    const Library& lib = Lib();
+    InjectedPickers pickers;
+    BigFolder();
+    MainDlgSession s;
+    ASSERT_TRUE(s.Open());
+    StartSlowLoad(s);
+    g_pickedFolder = lib.sub;
+    const DWORD start = GetTickCount();
+    s.SendCommand(ID_ADD_FOLDER_EXCLUDING);  // stops the running load, then starts its own
+    EXPECT_LT(GetTickCount() - start, 3000u) << "the old loader was not stopped cooperatively";
+    ASSERT_TRUE(WaitIdle(s));
+    MainDlgSession::Pump(100);
+    const std::vector<std::wstring> names = Names(s);
+    EXPECT_LT(names.size(), 400u);
+    EXPECT_NE(std::find(names.begin(), names.end(), L"d.mp3"), names.end());
+    ExpectCellsMatchRecords(s);
+    ExpectIdle(s);
+
+    // A tree selection replaces a running load as well, and clears the list.
+    StartSlowLoad(s);
+    SelectFolder(s, lib.sub);
+    ASSERT_TRUE(WaitIdle(s));
+    EXPECT_EQ(Names(s), std::vector<std::wstring>{L"d.mp3"});
+    ExpectIdle(s);
+    s.Close();
+}
+
+TEST(MainDlgLoad, SortSelectAllDeleteAndCloseDuringASlowLoad)
+{
+    BigFolder();
+    MainDlgSession s;
+    ASSERT_TRUE(s.Open());
+    StartSlowLoad(s);
+    // A sort on the user-interface thread while rows keep coming, and Select All, which does not
+    // cancel the load.
+    s.Dlg().m_wndList.SortByColumn(0, s.Dlg().m_wndList.GetItemCount() - 1, TRUE);
+    SetFocus(s.List());
+    s.PressKey('A', {VK_CONTROL});
+    EXPECT_TRUE(s.Dlg().IsLoaderRunning());
+    ASSERT_TRUE(WaitIdle(s));
+    MainDlgSession::Pump(100);
+    EXPECT_EQ(Rows(s).size(), 400u);
+    ExpectCellsMatchRecords(s);
+    ExpectIdle(s);
+
+    // Del during a load: whatever the list keeps, every row still has its own record.
+    StartSlowLoad(s);
+    SetFocus(s.List());
+    s.PressKey('A', {VK_CONTROL});
+    s.PressKey(VK_DELETE);
+    ASSERT_TRUE(WaitIdle(s));
+    MainDlgSession::Pump(100);
+    ExpectCellsMatchRecords(s);
+    ExpectIdle(s);
+
+    // Close while loading: the loader stops first, nothing crashes.
+    StartSlowLoad(s);
+    s.Close();
+    EXPECT_EQ(s.endProcessCalls, 1);
+}
+
+}  // namespace
