@@ -21,6 +21,35 @@
 #include "SSplitter.h"
 #include "resource.h"
 
+// ---- Main window set-up (ORVADlg.cpp): the list layout kept in the profile ----
+// Section and values of the file list's layout in the application profile.
+#define kListSection L"FileList"
+#define kColumnEntry L"Column"
+#define kSortEntry L"SortEx"
+#define kShowTreeEntry L"ShowLeftTree"
+// Default widths of the file list's columns, in pixels.
+extern const int g_aDefaultColumnWidths[FILE_LIST_COLUMN_COUNT];
+// A stored column wider than this is taken as damage.
+const int kMaxStoredColumnWidth = 4000;
+struct StoredColumn {
+    BOOL bShown = TRUE;
+    int nWidth = 0;
+};
+// "Column": one (shown, width) record of two 32-bit values per column. FALSE (columns untouched)
+// unless the value has exactly one sane record per column.
+BOOL ParseStoredColumns(const BYTE* data, size_t size, StoredColumn (&columns)[FILE_LIST_COLUMN_COUNT]);
+// "SortEx": (column, ascending) records in priority order; keys naming absent columns and
+// repeated columns are dropped, at most MAX_SORT_KEYS are kept. Empty data gives no keys.
+void ParseStoredSortKeys(const BYTE* data, size_t size, CSortKeyArray& keys);
+
+// ---- Main window commands (ORVADlgCommands.cpp) ----
+// The help file "Help.chm" next to the executable (whether or not it exists).
+CString GetHelpFilePath();
+// The addresses that Download, Email Support and Online Support open.
+extern const wchar_t* const g_pszDownloadUrl;
+extern const wchar_t* const g_pszSupportMailUrl;
+extern const wchar_t* const g_pszSupportPageUrl;
+
 // Sent by the loading thread to the main window: lParam a CFileRow* that the handler turns into
 // a new last row (taking its record); the result is the new row's index, or -1.
 #define WM_ADD_FILE_ROW (WM_USER + 101)
@@ -76,6 +105,21 @@ public:
     void StopLoader();
     BOOL StartLoader(AFX_THREADPROC proc, LPVOID param);
 
+    // Set-up and shut-down helpers (ORVADlg.cpp)
+    void InitDecoder();
+    void ExitDecoder();
+    void CreateRings();
+    BOOL CreateStatusBar();
+    BOOL CreateToolBar();
+    void InitFileList();
+    void PlaceStatusBar();
+    void SaveListLayout();
+    BOOL m_bComForTaskbar = FALSE;  // COM was started for the taskbar object
+    // Busy state helpers (ORVADlgCommands.cpp): TRUE between BeginBusy and EndBusy; the idle
+    // state (indicator hidden, Close enabled, tree enabled, list drawing) put back in one place.
+    volatile BOOL m_bBusyActive = FALSE;
+    void RestoreIdleState();
+
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
@@ -117,6 +161,7 @@ protected:
     afx_msg void OnOnlineSupport();
     afx_msg void OnAbout();
     afx_msg void OnExpandFolder();
+    afx_msg LRESULT OnBusyEnded(WPARAM wParam, LPARAM lParam);
 
     // File-list loading (ORVADlgLoad.cpp)
     afx_msg void OnTreeSelChanged(NMHDR* pNMHDR, LRESULT* pResult);

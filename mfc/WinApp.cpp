@@ -182,7 +182,10 @@ BOOL CWinApp::GetProfileBinary(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPBYTE* p
     DWORD type = 0, size = 0;
     LONG rc = ::RegQueryValueExW(hKey, lpszEntry, nullptr, &type, nullptr, &size);
     BOOL ok = FALSE;
-    if (rc == ERROR_SUCCESS && type == REG_BINARY && size > 0) {
+    if (rc == ERROR_SUCCESS && type == REG_BINARY && size == 0) {
+        // A stored empty value is present: it says "nothing", which is not the same as missing.
+        ok = TRUE;
+    } else if (rc == ERROR_SUCCESS && type == REG_BINARY) {
         LPBYTE data = new BYTE[size];
         if (::RegQueryValueExW(hKey, lpszEntry, nullptr, &type, data, &size) == ERROR_SUCCESS) {
             *ppData = data;

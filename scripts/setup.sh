@@ -8,7 +8,7 @@ packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools
   wine wine64 fonts-wine xvfb xauth
   cmake make autoconf automake libtool pkg-config dpkg-dev
-  googletest sox lame espeak-ng id3v2 imagemagick
+  googletest sox lame espeak-ng id3v2 imagemagick fp-utils python3
 )
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }

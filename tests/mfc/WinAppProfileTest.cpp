@@ -59,6 +59,28 @@ TEST_F(WinAppProfile, ValuesLiveUnderKeyExeNameAndSection)
     EXPECT_STREQ(app.GetProfileString(L"FileList", L"Name", L"gone"), L"gone");
 }
 
+TEST_F(WinAppProfile, StoredEmptyBinaryValueIsPresentButMissingOneIsNot)
+{
+    // An empty list of sort keys is stored as a 0-byte value; reading it must not look like a
+    // first start.
+    BYTE unused = 0;
+    ASSERT_TRUE(app.WriteProfileBinary(L"FileList", L"SortEx", &unused, 0));
+    LPBYTE got = reinterpret_cast<LPBYTE>(&unused);
+    UINT bytes = 99;
+    EXPECT_TRUE(app.GetProfileBinary(L"FileList", L"SortEx", &got, &bytes));
+    EXPECT_EQ(bytes, 0u);
+    delete[] got;
+
+    got = reinterpret_cast<LPBYTE>(&unused);
+    bytes = 99;
+    EXPECT_FALSE(app.GetProfileBinary(L"FileList", L"Missing", &got, &bytes));
+    EXPECT_EQ(got, nullptr);
+    EXPECT_EQ(bytes, 0u);
+    // A value of another type is not binary data.
+    ASSERT_TRUE(app.WriteProfileInt(L"FileList", L"Number", 3));
+    EXPECT_FALSE(app.GetProfileBinary(L"FileList", L"Number", &got, &bytes));
+}
+
 TEST(WinGdi, PointFontTakesTenthsOfAPoint)
 {
     CFont font;
