@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DialogScript.h"
+#include "MainDlgTestSupport.h"
 #include "Option.h"
 #include "Settings.h"
 #include "SettingsFile.h"
@@ -407,3 +408,39 @@ TEST_F(OptionDialog, ResetThenCancelKeepsTheDefaults)
 }
 
 } // namespace
+
+namespace {
+
+CString StatusPane(HWND bar, int pane)
+{
+    wchar_t text[256] = L"";
+    ::SendMessageW(bar, SB_GETTEXTW, pane, reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+} // namespace
+
+// Reset shows the defaults in the main window's encoder summary at once, while the options
+// dialog is still open.
+TEST(OptionDialogInMainWindow, ResetRebuildsTheEncoderSummary)
+{
+    SavedSettings saved;
+    MainDlgSession s;
+    ASSERT_TRUE(s.Open());
+    g_nLameBits = 0;
+    g_nFreq = 8;
+    g_nLameChannel = 2;
+    s.Dlg().FormatEncoderSummary();
+    EXPECT_EQ(StatusPane(s.StatusBar(), 2), L"  MP3:  CBR   8 kbps; 44100 Hz; Stereo;");
+
+    CAfxMessageBoxHookScope yes([](LPCTSTR, LPCTSTR, UINT) { return IDYES; });
+    ScriptedDialog<COption> dlg;
+    dlg.m_pParentWnd = &s.Dlg();
+    dlg.script = [&](ScriptedDialog<COption>& d) {
+        d.Click(IDC_OPT_RESET);
+        EXPECT_EQ(StatusPane(s.StatusBar(), 2), L"  MP3:  CBR 128 kbps; Automatic Frequency; Automatic Channel;");
+        d.Click(IDCANCEL);
+    };
+    EXPECT_EQ(IDCANCEL, dlg.DoModal());
+    s.Close();
+}
