@@ -276,6 +276,47 @@ TEST_F(OptionDialog, OkStoresTheFieldsWithinTheirLimits)
     EXPECT_TRUE(boxes_.empty());
 }
 
+// Presses OK in the folder browser that the next "..." click opens, once it is up.
+class BrowserCloser {
+public:
+    explicit BrowserCloser(HWND options) { s_options = options; m_timer = ::SetTimer(nullptr, 0, 100, &Tick); }
+    ~BrowserCloser() { ::KillTimer(nullptr, m_timer); }
+    static inline int closed = 0;
+
+private:
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
+    {
+        HWND active = ::GetActiveWindow();
+        if (active && active != s_options && ::IsWindowEnabled(active)) {
+            ::PostMessageW(active, WM_COMMAND, IDOK, 0);
+            ++closed;
+        }
+    }
+    static inline HWND s_options = nullptr;
+    UINT_PTR m_timer = 0;
+};
+
+// Each "..." opens the folder browser at the folder its edit shows, and the folder chosen there
+// goes into that edit; OK then stores it with a trailing backslash.
+TEST_F(OptionDialog, BrowseButtonsPutTheChosenFolderIntoTheirEdit)
+{
+    const CString split = testaudio::TempDir(L"split out").c_str();
+    const CString join = testaudio::TempDir(L"join out").c_str();
+    EXPECT_EQ(IDOK, Run([&](OptionDlg& d) {
+        BrowserCloser closer(d.m_hWnd);
+        d.SetText(IDC_OPT_SPLIT_DIR, split);
+        d.SetText(IDC_OPT_JOIN_DIR, join);
+        d.Click(IDC_OPT_BROWSE_SPLIT_DIR);
+        d.Click(IDC_OPT_BROWSE_JOIN_DIR);
+        EXPECT_EQ(d.Text(IDC_OPT_SPLIT_DIR).CompareNoCase(split), 0) << testaudio::ToUtf8(d.Text(IDC_OPT_SPLIT_DIR).GetString());
+        EXPECT_EQ(d.Text(IDC_OPT_JOIN_DIR).CompareNoCase(join), 0) << testaudio::ToUtf8(d.Text(IDC_OPT_JOIN_DIR).GetString());
+        d.Click(IDOK);
+    }));
+    EXPECT_EQ(BrowserCloser::closed, 2);
+    EXPECT_EQ(g_strDesDir.CompareNoCase(split + L"\\"), 0);
+    EXPECT_EQ(g_strDesDir2.CompareNoCase(join + L"\\"), 0);
+}
+
 // A combo box without a selection (a value an edited settings file put outside its items) keeps
 // the stored value instead of storing -1.
 TEST_F(OptionDialog, ComboWithoutSelectionKeepsTheStoredValue)

@@ -240,4 +240,66 @@ TEST_F(SectionDialog, PlayOpensTheFileWithItsApplication)
     EXPECT_EQ(boxes_[0].type, UINT(MB_ICONEXCLAMATION));
 }
 
+// The slider's tip shows the position under the thumb; ids without a string have no tip.
+TEST_F(SectionDialog, SliderTipShowsThePosition)
+{
+    Run(72000, [](SectionDlg& d) {
+        d.m_wndSlider.SetPos(70000);
+        NMTTDISPINFOW info = {};
+        info.hdr.hwndFrom = d.m_hWndToolTip ? d.m_hWndToolTip : d.m_hWnd;
+        info.hdr.idFrom = UINT_PTR(d.m_wndSlider.GetSafeHwnd());
+        info.hdr.code = TTN_GETDISPINFOW;
+        info.uFlags = TTF_IDISHWND;
+        d.SendMessage(WM_NOTIFY, 0, LPARAM(&info));
+        EXPECT_STREQ(info.lpszText, L"19:26:40");
+
+        NMTTDISPINFOW other = {};
+        other.hdr = info.hdr;
+        other.hdr.idFrom = UINT_PTR(::GetDlgItem(d.m_hWnd, IDC_SEC_PLAY));
+        other.uFlags = TTF_IDISHWND;
+        d.SendMessage(WM_NOTIFY, 0, LPARAM(&other));
+        EXPECT_EQ(other.lpszText, nullptr);
+        EXPECT_EQ(other.szText[0], L'\0');
+        d.Click(IDCANCEL);
+    });
+}
+
+// Wider, the slider stretches and the buttons keep their place relative to the middle; the
+// dialog gets neither smaller than it opened nor taller.
+TEST_F(SectionDialog, WiderDialogStretchesTheSlider)
+{
+    Run(300, [](SectionDlg& d) {
+        auto rectOf = [&](int id) {
+            RECT r;
+            ::GetWindowRect(::GetDlgItem(d.m_hWnd, id), &r);
+            ::MapWindowPoints(nullptr, d.m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+            return r;
+        };
+        RECT window, client;
+        d.GetWindowRect(&window);
+        d.GetClientRect(&client);
+        const RECT slider = rectOf(IDC_SEC_SLIDER), ok = rectOf(IDOK), tick = rectOf(IDC_SEC_TICK);
+        const int w = window.right - window.left, h = window.bottom - window.top;
+
+        d.SetWindowPos(nullptr, 0, 0, w + 200, h + 100, SWP_NOMOVE | SWP_NOZORDER);
+        RECT now;
+        d.GetWindowRect(&now);
+        EXPECT_EQ(now.right - now.left, w + 200);
+        EXPECT_EQ(now.bottom - now.top, h);
+        const RECT slider2 = rectOf(IDC_SEC_SLIDER), ok2 = rectOf(IDOK), tick2 = rectOf(IDC_SEC_TICK);
+        EXPECT_EQ(slider2.right - slider2.left, slider.right - slider.left + 200);
+        EXPECT_EQ(ok2.right - ok2.left, ok.right - ok.left);
+        const double ratio = (ok.left + ok.right) / 2.0 / client.right;
+        d.GetClientRect(&client);
+        EXPECT_NEAR((ok2.left + ok2.right) / 2.0, ratio * client.right, 2.0);
+        EXPECT_EQ(tick2.left, tick.left);
+
+        d.SetWindowPos(nullptr, 0, 0, w - 100, h - 30, SWP_NOMOVE | SWP_NOZORDER);
+        d.GetWindowRect(&now);
+        EXPECT_EQ(now.right - now.left, w);
+        EXPECT_EQ(now.bottom - now.top, h);
+        d.Click(IDCANCEL);
+    });
+}
+
 } // namespace
