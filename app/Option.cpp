@@ -230,8 +230,9 @@ void COption::OnOK()
         AfxMessageBox(kInvalidFolder, MB_ICONERROR);
         return;
     }
-    if (!sameAsSrc) EndWithBackslash(desDir);
-    if (joinToFolder) EndWithBackslash(desDir2);
+    // Also a folder not in use now: it is the one used once its radio button is chosen again.
+    EndWithBackslash(desDir);
+    EndWithBackslash(desDir2);
 
     short mode = 0;
     if (IsDlgButtonChecked(IDC_OPT_BY_SIZE) == BST_CHECKED)

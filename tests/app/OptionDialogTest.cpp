@@ -249,6 +249,17 @@ TEST_F(OptionDialog, OkStoresTheFieldsWithinTheirLimits)
              EXPECT_EQ(g_strDesDir, L"D:\\Music\\");
              EXPECT_EQ(g_strDesDir2, L"E:\\Joined\\");
          }},
+        {"folders not in use get a backslash too",
+         [](OptionDlg& d) {
+             d.Click(IDC_OPT_SAME_AS_SOURCE);
+             d.Click(IDC_OPT_JOIN_ASK);
+             d.SetText(IDC_OPT_SPLIT_DIR, L"D:\\Music");
+             d.SetText(IDC_OPT_JOIN_DIR, L"E:\\Joined");
+         },
+         [] {
+             EXPECT_EQ(g_strDesDir, L"D:\\Music\\");
+             EXPECT_EQ(g_strDesDir2, L"E:\\Joined\\");
+         }},
         {"same as source and ask",
          [](OptionDlg& d) {
              d.Click(IDC_OPT_SAME_AS_SOURCE);
@@ -300,8 +311,11 @@ private:
 // goes into that edit; OK then stores it with a trailing backslash.
 TEST_F(OptionDialog, BrowseButtonsPutTheChosenFolderIntoTheirEdit)
 {
-    const CString split = testaudio::TempDir(L"split out").c_str();
-    const CString join = testaudio::TempDir(L"join out").c_str();
+    // Not under the temporary folder: its path runs through the hidden AppData folder, which
+    // Wine's folder browser cannot always select its way through.
+    const CString split = L"C:\\Sundral Options Split", join = L"C:\\Sundral Options Join";
+    ::CreateDirectoryW(split, nullptr);
+    ::CreateDirectoryW(join, nullptr);
     EXPECT_EQ(IDOK, Run([&](OptionDlg& d) {
         BrowserCloser closer(d.m_hWnd);
         d.SetText(IDC_OPT_SPLIT_DIR, split);
@@ -315,6 +329,8 @@ TEST_F(OptionDialog, BrowseButtonsPutTheChosenFolderIntoTheirEdit)
     EXPECT_EQ(BrowserCloser::closed, 2);
     EXPECT_EQ(g_strDesDir.CompareNoCase(split + L"\\"), 0);
     EXPECT_EQ(g_strDesDir2.CompareNoCase(join + L"\\"), 0);
+    ::RemoveDirectoryW(split);
+    ::RemoveDirectoryW(join);
 }
 
 // A combo box without a selection (a value an edited settings file put outside its items) keeps
