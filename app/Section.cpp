@@ -1,0 +1,245 @@
+// The cut-section dialog.
+#include "Section.h"
+
+#include <shellapi.h>
+
+#include "AppGlobals.h"
+#include "Settings.h"
+
+namespace {
+
+const wchar_t kPlacementEntry[] = L"{DF40821B-C375-4512-B6F6-280CD34D3781}";
+const wchar_t kPlacementSection[] = L"Position";
+
+const int kMinTick = 1;
+const int kMaxTick = 120;
+
+CString FormatTime(LPCWSTR format, UINT32 seconds)
+{
+    CString text;
+    text.Format(format, int(seconds / 3600), int(seconds % 3600 / 60), int(seconds % 60));
+    return text;
+}
+
+int ClampTick(int value)
+{
+    return value < kMinTick ? kMinTick : (value > kMaxTick ? kMaxTick : value);
+}
+
+} // namespace
+
+BEGIN_MESSAGE_MAP(CSection, CResizeDlg)
+    ON_BN_CLICKED(IDC_SEC_MINUS_MIN, OnBnClickedMinusMinute)
+    ON_BN_CLICKED(IDC_SEC_MINUS_SEC, OnBnClickedMinusSecond)
+    ON_BN_CLICKED(IDC_SEC_PLUS_SEC, OnBnClickedPlusSecond)
+    ON_BN_CLICKED(IDC_SEC_PLUS_MIN, OnBnClickedPlusMinute)
+    ON_BN_CLICKED(IDC_SEC_SET_START, OnBnClickedSetStart)
+    ON_BN_CLICKED(IDC_SEC_SET_END, OnBnClickedSetEnd)
+    ON_BN_CLICKED(IDC_SEC_PLAY, OnBnClickedPlay)
+    ON_WM_HSCROLL()
+    ON_EN_CHANGE(IDC_SEC_TICK, OnEnChangeTick)
+    ON_WM_DESTROY()
+    ON_NOTIFY_EX_RANGE(TTN_GETDISPINFOW, 0, 0xFFFF, OnToolTipText)
+END_MESSAGE_MAP()
+
+CSection::CSection(CWnd* pParent) : CResizeDlg(IDD, pParent) {}
+
+CSection::~CSection()
+{
+    delete m_pPositionTip;
+}
+
+void CSection::DoDataExchange(CDataExchange* pDX)
+{
+    CResizeDlg::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_SEC_SLIDER, m_wndSlider);
+    DDX_Control(pDX, IDC_SEC_TICK_SPIN, m_wndTickSpin);
+}
+
+BOOL CSection::OnInitDialog()
+{
+    CResizeDlg::OnInitDialog();
+
+    // The dialog can grow wider (the slider stretches) but never smaller than it opens; nothing
+    // follows a change of height, so the height stays.
+    CRect window;
+    GetWindowRect(&window);
+    m_nMinTrackWidth = window.Width();
+    m_nMinTrackHeight = window.Height();
+    m_bAllowVertical = FALSE;
+
+    HICON icon = static_cast<HICON>(::LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
+                                                 GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
+                                                 LR_SHARED));
+    SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+
+    AddControl(IDC_SEC_SLIDER, 1, 1, 0, 0, 0, -1, -1, -1, -1);
+    static const UINT kCentred[] = {IDC_SEC_PLAY,       IDOK,
+                                    IDCANCEL,           IDC_SEC_MINUS_MIN,
+                                    IDC_SEC_MINUS_SEC,  IDC_SEC_PLUS_SEC,
+                                    IDC_SEC_PLUS_MIN,   IDC_SEC_SET_START,
+                                    IDC_SEC_SET_END,    IDC_SEC_START_TEXT,
+                                    IDC_SEC_END_TEXT,   IDC_SEC_POSITION_TEXT,
+                                    IDC_SEC_LENGTH_TEXT};
+    for (UINT id : kCentred) AddControl(id, 3, 3, 0, 0, 0, 1.0, -1, -1, -1);
+
+    m_strPlacementEntry = kPlacementEntry;
+    try {
+        m_placement.RestorePlacement(m_hWnd, kPlacementEntry, kPlacementSection);
+    } catch (...) {
+        m_placement.ApplyDefault(m_hWnd);
+    }
+
+    EnableToolTips(TRUE);
+    m_pPositionTip = new CToolTipCtrl;
+    if (m_pPositionTip->Create(&m_wndSlider)) m_pPositionTip->Activate(TRUE);
+
+    // A tick frequency from an edited settings file is kept to what the spin offers.
+    m_wndTickSpin.SetBuddy(GetDlgItem(IDC_SEC_TICK));
+    m_wndTickSpin.SetRange32(kMinTick, kMaxTick);
+    m_wndTickSpin.SetPos32(ClampTick(g_nTickFreq));
+
+    CString title;
+    title.Format(L"Select Cutting Section:  %s    Length: %02d:%02d:%02d", m_strFilePath.GetString(),
+                 int(m_nCutLength / 3600), int(m_nCutLength % 3600 / 60), int(m_nCutLength % 60));
+    SetWindowText(title);
+
+    // The 32-bit range messages: a file may be longer than 65,535 seconds.
+    m_wndSlider.SetRange(0, int(m_nCutLength), FALSE);
+    m_wndSlider.SetSelection(0, int(m_nCutLength));
+    m_wndSlider.SetTicFreq(TickFrequency());
+
+    m_nStart = 0;
+    m_nEnd = m_nCutLength;
+    UpdatePositionLabels();
+    return TRUE;
+}
+
+// A number typed outside the spin's range counts as its nearest end (the spin itself would keep
+// its last position); a text that is no number leaves the spin's position.
+int CSection::TickFrequency() const
+{
+    BOOL error = FALSE;
+    int value = m_wndTickSpin.GetPos32(&error);
+    if (error) {
+        CString text;
+        GetDlgItemText(IDC_SEC_TICK, text);
+        wchar_t* end = nullptr;
+        const long typed = wcstol(text, &end, 10);
+        if (end != text.GetString()) value = typed < kMinTick ? kMinTick : (typed > kMaxTick ? kMaxTick : int(typed));
+    }
+    return ClampTick(value);
+}
+
+void CSection::UpdatePositionLabels()
+{
+    const UINT32 position = UINT32(m_wndSlider.GetPos());
+    m_wndSlider.SetSelection(int(m_nStart), int(m_nEnd));
+    m_wndSlider.RedrawWindow();
+    SetDlgItemText(IDC_SEC_START_TEXT, FormatTime(L"Starting Position: %02d:%02d:%02d", m_nStart));
+    SetDlgItemText(IDC_SEC_END_TEXT, FormatTime(L"End Position: %02d:%02d:%02d", m_nEnd));
+    SetDlgItemText(IDC_SEC_LENGTH_TEXT, FormatTime(L"Cutting Length: %02d:%02d:%02d", m_nCutLength));
+    SetDlgItemText(IDC_SEC_POSITION_TEXT, FormatTime(L"Current Position: %02d:%02d:%02d", position));
+}
+
+// The slider keeps the new position inside its range.
+void CSection::StepBy(int seconds)
+{
+    m_wndSlider.SetPos(m_wndSlider.GetPos() + seconds);
+    UpdatePositionLabels();
+}
+
+void CSection::OnBnClickedMinusMinute() { StepBy(-60); }
+void CSection::OnBnClickedMinusSecond() { StepBy(-1); }
+void CSection::OnBnClickedPlusSecond() { StepBy(1); }
+void CSection::OnBnClickedPlusMinute() { StepBy(60); }
+
+void CSection::OnBnClickedSetStart()
+{
+    const UINT32 position = UINT32(m_wndSlider.GetPos());
+    if (position > m_nEnd) {
+        m_nStart = m_nEnd;
+        m_nEnd = position;
+    } else {
+        m_nStart = position;
+    }
+    m_nCutLength = m_nEnd - m_nStart;
+    UpdatePositionLabels();
+}
+
+void CSection::OnBnClickedSetEnd()
+{
+    const UINT32 position = UINT32(m_wndSlider.GetPos());
+    if (position < m_nStart) {
+        m_nEnd = m_nStart;
+        m_nStart = position;
+    } else {
+        m_nEnd = position;
+    }
+    m_nCutLength = m_nEnd - m_nStart;
+    UpdatePositionLabels();
+}
+
+// The position comes from the slider itself: the scroll message carries only 16 bits of it,
+// which is wrong past 18 hours.
+void CSection::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
+{
+    if (pScrollBar && pScrollBar->GetSafeHwnd() == m_wndSlider.GetSafeHwnd()) {
+        SetDlgItemText(IDC_SEC_POSITION_TEXT,
+                       FormatTime(L"Current Position: %02d:%02d:%02d", UINT32(m_wndSlider.GetPos())));
+        if (m_pPositionTip && m_pPositionTip->GetSafeHwnd()) m_pPositionTip->SendMessage(TTM_UPDATE);
+    }
+    CResizeDlg::OnHScroll(nSBCode, nPos, pScrollBar);
+}
+
+void CSection::OnEnChangeTick()
+{
+    if (!m_wndSlider.GetSafeHwnd() || !m_wndTickSpin.GetSafeHwnd()) return;
+    m_wndSlider.ClearTics(FALSE);
+    m_wndSlider.SetTicFreq(TickFrequency());
+    m_wndSlider.Invalidate();
+}
+
+void CSection::OnBnClickedPlay()
+{
+    // Through the program's one replaceable shell call, so that tests never start a program.
+    const HINSTANCE result = g_pfnShellOpen(m_hWnd, L"open", m_strFilePath);
+    if (reinterpret_cast<INT_PTR>(result) == SE_ERR_NOASSOC)
+        AfxMessageBox(L"There is no application associated with the given file name extension.", MB_ICONEXCLAMATION);
+}
+
+void CSection::OnOK()
+{
+    if (m_nStart < m_nEnd) {
+        g_nTickFreq = short(TickFrequency());
+        EndDialog(IDOK);
+        return;
+    }
+    MessageBox(L"Invalid Cutting Section!", L"Error!", MB_ICONERROR);
+}
+
+// The resizable base saves the placement under m_strPlacementEntry.
+void CSection::OnDestroy()
+{
+    CResizeDlg::OnDestroy();
+    delete m_pPositionTip;
+    m_pPositionTip = nullptr;
+}
+
+BOOL CSection::OnToolTipText(UINT id, NMHDR* pNMHDR, LRESULT* pResult)
+{
+    NMTTDISPINFOW* pTTT = reinterpret_cast<NMTTDISPINFOW*>(pNMHDR);
+    if (id == IDC_SEC_SLIDER) {
+        const UINT32 position = UINT32(m_wndSlider.GetPos());
+        swprintf(pTTT->szText, _countof(pTTT->szText), L"%02d:%02d:%02d", int(position / 3600),
+                 int(position % 3600 / 60), int(position % 60));
+        pTTT->lpszText = pTTT->szText;
+        return TRUE;
+    }
+    if (id == 0 || !m_strTip.LoadString(id) || m_strTip.IsEmpty()) return FALSE;
+    if (m_strTip.GetLength() > 255) m_strTip = m_strTip.Left(255);
+    pTTT->lpszText = const_cast<LPWSTR>(m_strTip.GetString());
+    ::SetWindowPos(pNMHDR->hwndFrom, HWND_TOP, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOSIZE | SWP_NOMOVE);
+    *pResult = 0;
+    return TRUE;
+}
