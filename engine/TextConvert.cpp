@@ -27,11 +27,17 @@ char* WideToAnsiDup(const wchar_t* text)
 char* WideToAnsiExactDup(const wchar_t* text)
 {
     if (!text) text = L"";
+    // Where the ANSI code page is UTF-8 there is no best fit, and the call refuses both the flag
+    // and the default-character report (ERROR_INVALID_FLAGS / ERROR_INVALID_PARAMETER); the round
+    // trip below still catches what UTF-8 can't carry (a lone surrogate).
+    const bool utf8 = GetACP() == CP_UTF8;
+    const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
     BOOL usedDefault = FALSE;
-    const int bytes = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, -1, nullptr, 0, nullptr, &usedDefault);
+    BOOL* report = utf8 ? nullptr : &usedDefault;
+    const int bytes = WideCharToMultiByte(CP_ACP, flags, text, -1, nullptr, 0, nullptr, report);
     if (bytes <= 0 || usedDefault) return nullptr;
     char* out = new char[size_t(bytes)];
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, -1, out, bytes, nullptr, &usedDefault);
+    WideCharToMultiByte(CP_ACP, flags, text, -1, out, bytes, nullptr, report);
     // Check the round trip too: some code pages map without reporting a default character.
     const int wide = MultiByteToWideChar(CP_ACP, 0, out, -1, nullptr, 0);
     bool same = wide > 0 && size_t(wide) == std::wcslen(text) + 1;

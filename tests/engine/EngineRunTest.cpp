@@ -144,6 +144,65 @@ TEST_F(EngineRun, InfoTagNeverGoesToABestFitLookAlike)
     }
 }
 
+// A name that no 8-bit code page holds, in a folder of such a name: the pieces still get their
+// info tag, so that they add up to the source.
+TEST_F(EngineRun, PiecesOfANameWithoutAnAnsiFormAddUpToTheSource)
+{
+    g_nSplitMode = 0;
+    g_nSplitLength = 2;
+    const Pcm pcm = testaudio::Sine(44100, 2, 44100 * 5 + 333);
+    const std::wstring dir = testaudio::TempDir(L"wide-name") + L"\\\u6B4C\u0446";
+    CreateDirectoryW(dir.c_str(), nullptr);
+    const std::wstring src = Source(dir, L"src.mp3", pcm);
+    const std::wstring base = dir + L"\\\u041F\u0435\u0441\u043D\u044F \u6B4C";
+    const RunRecord rec = RunTasks({MakeTask(src, pcm, base + L".mp3")}, CONV_MODE_SPLIT);
+    EXPECT_EQ(rec.Errors(), 0) << testaudio::ToUtf8(rec.ErrorText());
+    for (const auto& l : rec.logs) EXPECT_NE(l.text.find(L"No info tag"), 0u) << testaudio::ToUtf8(l.text);
+    std::vector<size_t> got;
+    for (int i = 1; i <= 3; ++i) got.push_back(DecodedSamples(base + L"  Section " + std::to_wstring(i) + L".mp3"));
+    EXPECT_EQ(got, (std::vector<size_t>{176400, 176400, 88200 + 666}));
+}
+
+// Values a hand-edited settings file can hold that would break a run are made safe where the
+// run uses them.
+TEST_F(EngineRun, HandEditedSettingsAreSafeAtUse)
+{
+    struct Case {
+        const char* name;
+        short mode;
+        int length;
+        double size;
+        std::vector<size_t> expected;  // interleaved samples per piece
+    };
+    const double nan = std::nan("");
+    const Case cases[] = {
+        {"mode 7 splits by length", 7, 2, 1.0, {176400, 176400, 88200}},
+        {"mode -3 splits by length", -3, 2, 1.0, {176400, 176400, 88200}},
+        {"length 0 is the default 60 s", 0, 0, 1.0, {441000}},
+        {"length far too long", 0, 2000000000, 1.0, {441000}},
+        {"size that overflows the byte limit", 1, 60, 1e300, {441000}},
+        {"size not a number", 1, 60, nan, {441000}},
+        {"size below zero", 1, 60, -5.0, {441000}},
+    };
+    const Pcm pcm = testaudio::Sine(44100, 2, 44100 * 5);
+    const std::wstring dir = testaudio::TempDir(L"hand-edited");
+    const std::wstring src = Source(dir, L"src.mp3", pcm);
+    int k = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_nSplitMode = c.mode;
+        g_nSplitLength = c.length;
+        g_dSplitSize = c.size;
+        const std::wstring base = dir + L"\\c" + std::to_wstring(++k);
+        const RunRecord rec = RunTasks({MakeTask(src, pcm, base + L".mp3")}, CONV_MODE_SPLIT);
+        EXPECT_EQ(rec.Errors(), 0) << testaudio::ToUtf8(rec.ErrorText());
+        std::vector<size_t> got;
+        for (int i = 1; FileExists(base + L"  Section " + std::to_wstring(i) + L".mp3"); ++i)
+            got.push_back(DecodedSamples(base + L"  Section " + std::to_wstring(i) + L".mp3"));
+        EXPECT_EQ(got, c.expected);
+    }
+}
+
 TEST_F(EngineRun, SplitBySizePassesTheLimitByLessThanAChunk)
 {
     g_nSplitMode = 1;
