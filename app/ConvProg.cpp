@@ -7,6 +7,7 @@
 #include "ApplyWindowTheme.h"
 #include "ConvFormat.h"
 #include "Settings.h"
+#include "SettingsFile.h"
 
 namespace {
 
@@ -314,7 +315,7 @@ void CConvProg::OnPauseOrOpen()
         return;
     }
     if (m_nMode == CONV_MODE_SPLIT) {
-        if (!g_bSameAsSrc) OpenFolder(g_strDesDir);
+        if (!g_bSameAsSrc) OpenFolder(SplitOutputFolder());
     } else if (m_nMode == CONV_MODE_JOIN && m_aTasks.GetSize() > 0) {
         const CString& output = m_aTasks[0].m_strOutput;
         const int slash = output.ReverseFind(L'\\');

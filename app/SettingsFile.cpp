@@ -232,6 +232,29 @@ void InitSettings()
         LoadSettings();
 }
 
+namespace {
+
+CString OutputFolderInUse(const CString& stored)
+{
+    CString folder = stored;
+    folder.Trim();
+    if (folder.IsEmpty()) return GetDefaultMusicFolder();
+    if (folder.Right(1) != L"\\" && folder.Right(1) != L"/") folder += L"\\";
+    return folder;
+}
+
+}  // namespace
+
+CString SplitOutputFolder()
+{
+    return OutputFolderInUse(g_strDesDir);
+}
+
+CString JoinOutputFolder()
+{
+    return OutputFolderInUse(g_strDesDir2);
+}
+
 CString FormatEncoderSummary()
 {
     const int bits = g_nLameBits >= 0 && g_nLameBits < BITRATE_COUNT ? g_nLameBits : 11;

@@ -322,6 +322,30 @@ TEST_F(SettingsFile, SaveThatCannotKeepNonLatinTextSaysSo)
     }
 }
 
+TEST_F(SettingsFile, EmptyOutputFolderIsTheMusicFolderAtUse)
+{
+    struct Case {
+        const wchar_t* stored;
+        CString expected;
+    };
+    const Case cases[] = {
+        {L"", GetDefaultMusicFolder()},
+        {L"   ", GetDefaultMusicFolder()},
+        {L"D:\\Out", L"D:\\Out\\"},
+        {L"D:\\Out\\", L"D:\\Out\\"},
+    };
+    for (const auto& c : cases) {
+        // Loaded as it stands ...
+        const std::wstring path = AnsiFile("[OUTPUT]\r\nDesDir=" + testaudio::ToUtf8(c.stored) + "\r\nDesDir2=" +
+                                           testaudio::ToUtf8(c.stored) + "\r\n");
+        ASSERT_EQ(1, LoadSettingsFile(path.c_str()));
+        EXPECT_EQ(CString(c.stored).Trim(), CString(g_strDesDir).Trim());
+        // ... and made usable where the run takes it.
+        EXPECT_EQ(c.expected, SplitOutputFolder()) << testaudio::ToUtf8(c.stored);
+        EXPECT_EQ(c.expected, JoinOutputFolder()) << testaudio::ToUtf8(c.stored);
+    }
+}
+
 TEST_F(SettingsFile, EmptyFileIsUtf16)
 {
     const std::wstring path = NewPath();

@@ -286,6 +286,82 @@ TEST_F(EngineRun, CutLongerThanItsExpectedLengthEnds)
     }
 }
 
+// Size of the MPEG-1 layer III frame whose header is at p (0 when it is none).
+size_t Mpeg1FrameSize(const unsigned char* p)
+{
+    static const int kbps[] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
+    if (p[0] != 0xFF || (p[1] & 0xFE) != 0xFA || (p[2] >> 2 & 3) != 0) return 0;  // 44100 Hz only
+    const int rate = kbps[p[2] >> 4];
+    return rate ? size_t(144000 * rate / 44100 + (p[2] >> 1 & 1)) : 0;
+}
+
+// The tenth frame of a 32 kbit/s mono MP3 of `pcm`, as bytes.
+std::vector<unsigned char> TenthFrame(const std::wstring& path, const Pcm& pcm)
+{
+    // At 32 kbit/s a frame has no room for the info tag, which WriteMp3 then reports; the frames
+    // themselves are written all the same.
+    testaudio::WriteMp3(path, pcm, 32);
+    std::vector<unsigned char> bytes;
+    FILE* f = _wfopen(path.c_str(), L"rb");
+    if (!f) return {};
+    unsigned char buf[65536];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) bytes.insert(bytes.end(), buf, buf + n);
+    fclose(f);
+    size_t pos = 0;
+    for (int i = 0; i < 10; ++i) {
+        if (pos + 4 > bytes.size() || !Mpeg1FrameSize(&bytes[pos])) return {};
+        pos += Mpeg1FrameSize(&bytes[pos]);
+    }
+    const size_t n = Mpeg1FrameSize(&bytes[pos]);
+    if (!n || pos + n > bytes.size()) return {};
+    return std::vector<unsigned char>(bytes.begin() + long(pos), bytes.begin() + long(pos + n));
+}
+
+// A cut that starts past 2^31 sample frames (13.5 hours at 44100 Hz): the decoder's seek must
+// not wrap. The source (about 200 MB) is one silent frame repeated up to 13 h 33 min 10 s and
+// one frame of a tone after that; the cut starts 10 s into the tone.
+TEST_F(EngineRun, CutPastThirteenAndAHalfHours)
+{
+    const std::wstring dir = testaudio::TempDir(L"long-cut");
+    const std::vector<unsigned char> silent = TenthFrame(dir + L"\\silent.mp3", testaudio::Sine(44100, 1, 44100, 440.0, 0.0));
+    const std::vector<unsigned char> tone = TenthFrame(dir + L"\\tone.mp3", testaudio::Sine(44100, 1, 44100, 440.0, 0.5));
+    ASSERT_FALSE(silent.empty());
+    ASSERT_FALSE(tone.empty());
+    const uint64_t toneFrom = 44100ull * 48790 / 1152, frames = 44100ull * 48830 / 1152;
+    const std::wstring src = dir + L"\\long.mp3";
+    {
+        FILE* f = _wfopen(src.c_str(), L"wb");
+        ASSERT_NE(f, nullptr);
+        std::vector<unsigned char> block;
+        for (uint64_t i = 0; i < frames; ++i) {
+            const auto& frame = i < toneFrom ? silent : tone;
+            block.insert(block.end(), frame.begin(), frame.end());
+            if (block.size() > (1 << 20) || i + 1 == frames) {
+                ASSERT_EQ(fwrite(block.data(), 1, block.size(), f), block.size());
+                block.clear();
+            }
+        }
+        fclose(f);
+    }
+    Pcm pcm;
+    pcm.rate = 44100;
+    pcm.channels = 1;
+    CConversionTask task = MakeTask(src, pcm, dir + L"\\cut.mp3");
+    task.m_nCutStart = 44100ull * 48800;  // 13 h 33 min 20 s: 2,152,080,000 sample frames
+    task.m_nCutLength = 44100 * 2;
+    task.m_nTotalSamples = 44100 * 2;
+    const RunRecord rec = RunTasks({task}, CONV_MODE_SPLIT);
+    DeleteFileW(src.c_str());
+    EXPECT_EQ(rec.Errors(), 0) << testaudio::ToUtf8(rec.ErrorText());
+    EXPECT_EQ(rec.finished, 1);
+    Decoded d;
+    ASSERT_TRUE(testaudio::DecodeMp3(dir + L"\\cut  Section 1.mp3", &d));
+    EXPECT_EQ(d.samples.size(), 44100u * 2);
+    double energy = 0;
+    for (int32_t v : d.samples) energy += std::abs(double(v) / 2147483648.0);
+    EXPECT_GT(energy / double(d.samples.size() + 1), 0.01) << "the cut holds the silence from before the tone";
+}
+
 TEST_F(EngineRun, JoinHoldsTheSumOfItsInputs)
 {
     const std::wstring dir = testaudio::TempDir(L"join");
