@@ -46,7 +46,7 @@ void CConvProg::ConvertAll()
 
         // A join output picked in the save dialog was confirmed there; every other output gets
         // the first free name instead of overwriting.
-        if ((!join || g_nJoinLoc != 0) && PathFileExistsW(copy.m_strOutput))
+        if ((!join || JoinLocInUse() != 0) && PathFileExistsW(copy.m_strOutput))
             copy.m_strOutput = MakeUniqueName(copy.m_strOutput);
 
         SetSourceLabel(copy.m_strSource);

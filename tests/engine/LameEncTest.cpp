@@ -209,7 +209,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(Dll().module) << "lame_enc.dll must lie beside the test program"; }
 };
 
-TEST_F(LameEnc, ExportsTheSixEntryPointsByPlainName)
+TEST_F(LameEnc, ExportsItsEntryPointsByPlainName)
 {
     for (const char* name : {"beInitStream", "beEncodeChunkFloatS16NI", "beDeinitStream", "beCloseStream",
                              "beWriteVBRHeader", "beWriteInfoTag", "beWriteInfoTagW"})
