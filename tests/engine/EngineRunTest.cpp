@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <numeric>
 
 #include "EngineHarness.h"
 #include "Settings.h"
+#include "TextConvert.h"
 
 using namespace enginetest;
 using testaudio::Decoded;
@@ -29,7 +31,11 @@ protected:
             return IDOK;
         }));
     }
-    void TearDown() override { m_hook.reset(); }
+    void TearDown() override
+    {
+        m_hook.reset();
+        g_pszEncoderLibrary = L"lame_enc.dll";
+    }
 
     // Writes `pcm` as an MP3 named `name` into `dir`; returns its path.
     static std::wstring Source(const std::wstring& dir, const std::wstring& name, const Pcm& pcm)
@@ -124,7 +130,10 @@ TEST_F(EngineRun, InfoTagNeverGoesToABestFitLookAlike)
     Decoded decoyBefore, decoyAfter;
     ASSERT_TRUE(testaudio::DecodeMp3(decoy, &decoyBefore));
 
+    // Only a library without the wide entry point takes the 8-bit name.
+    g_pszEncoderLibrary = L"lame_enc_ansi.dll";
     const RunRecord rec = RunTasks({MakeTask(src, pcm, dir + L"\\\u0101.mp3")}, CONV_MODE_SPLIT);
+    g_pszEncoderLibrary = L"lame_enc.dll";
     EXPECT_EQ(rec.Errors(), 0) << testaudio::ToUtf8(rec.ErrorText());
     ASSERT_TRUE(GetFileAttributesExW(decoy.c_str(), GetFileExInfoStandard, &after));
     EXPECT_EQ(CompareFileTime(&before.ftLastWriteTime, &after.ftLastWriteTime), 0);
@@ -144,23 +153,47 @@ TEST_F(EngineRun, InfoTagNeverGoesToABestFitLookAlike)
     }
 }
 
-// A name that no 8-bit code page holds, in a folder of such a name: the pieces still get their
-// info tag, so that they add up to the source.
-TEST_F(EngineRun, PiecesOfANameWithoutAnAnsiFormAddUpToTheSource)
+// The pieces get their info tag whatever their name, so that they add up to the source: through
+// the wide entry point of our library, or through the 8-bit name with a library that has only
+// that (kept for other BladeEnc-style libraries).
+TEST_F(EngineRun, PiecesAddUpToTheSourceWhateverTheirName)
 {
+    struct Case {
+        const wchar_t* library;
+        const wchar_t* folder;
+        const wchar_t* name;
+    };
+    const Case cases[] = {
+        // Cyrillic and CJK: no 8-bit code page holds both (only a UTF-8 one).
+        {L"lame_enc.dll", L"\u6B4C\u0446", L"\u041F\u0435\u0441\u043D\u044F \u6B4C"},
+        {L"lame_enc_ansi.dll", L"plain", L"Song"},
+        {L"lame_enc_ansi.dll", L"Caf\u00E9", L"\u00C5ngstr\u00F6m"},
+    };
     g_nSplitMode = 0;
     g_nSplitLength = 2;
     const Pcm pcm = testaudio::Sine(44100, 2, 44100 * 5 + 333);
-    const std::wstring dir = testaudio::TempDir(L"wide-name") + L"\\\u6B4C\u0446";
-    CreateDirectoryW(dir.c_str(), nullptr);
-    const std::wstring src = Source(dir, L"src.mp3", pcm);
-    const std::wstring base = dir + L"\\\u041F\u0435\u0441\u043D\u044F \u6B4C";
-    const RunRecord rec = RunTasks({MakeTask(src, pcm, base + L".mp3")}, CONV_MODE_SPLIT);
-    EXPECT_EQ(rec.Errors(), 0) << testaudio::ToUtf8(rec.ErrorText());
-    for (const auto& l : rec.logs) EXPECT_NE(l.text.find(L"No info tag"), 0u) << testaudio::ToUtf8(l.text);
-    std::vector<size_t> got;
-    for (int i = 1; i <= 3; ++i) got.push_back(DecodedSamples(base + L"  Section " + std::to_wstring(i) + L".mp3"));
-    EXPECT_EQ(got, (std::vector<size_t>{176400, 176400, 88200 + 666}));
+    const std::wstring root = testaudio::TempDir(L"names");
+    int k = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testaudio::ToUtf8(std::wstring(c.library) + L" " + c.name));
+        const std::wstring dir = root + L"\\" + std::to_wstring(++k) + c.folder;
+        CreateDirectoryW(dir.c_str(), nullptr);
+        const std::wstring base = dir + L"\\" + c.name;
+        std::unique_ptr<char[]> narrow(WideToAnsiExactDup(base.c_str()));
+        if (std::wstring(c.library) == L"lame_enc_ansi.dll" && !narrow) {
+            std::printf("the ANSI code page has not these letters: case skipped\n");
+            continue;
+        }
+        const std::wstring src = Source(dir, L"src.mp3", pcm);
+        g_pszEncoderLibrary = c.library;
+        const RunRecord rec = RunTasks({MakeTask(src, pcm, base + L".mp3")}, CONV_MODE_SPLIT);
+        g_pszEncoderLibrary = L"lame_enc.dll";
+        EXPECT_EQ(rec.Errors(), 0) << testaudio::ToUtf8(rec.ErrorText());
+        for (const auto& l : rec.logs) EXPECT_NE(l.text.find(L"No info tag"), 0u) << testaudio::ToUtf8(l.text);
+        std::vector<size_t> got;
+        for (int i = 1; i <= 3; ++i) got.push_back(DecodedSamples(base + L"  Section " + std::to_wstring(i) + L".mp3"));
+        EXPECT_EQ(got, (std::vector<size_t>{176400, 176400, 88200 + 666}));
+    }
 }
 
 // Values a hand-edited settings file can hold that would break a run are made safe where the
