@@ -132,6 +132,7 @@ TEST_F(EngineFailure, WriteErrorIsOneLineAndLeavesNoHalfFile)
         }
         const std::wstring failed = base + L"  Section " + std::to_wstring(c.failingPiece) + L".mp3";
         EXPECT_FALSE(FileExists(failed));
+        ASSERT_FALSE(rec.logs.empty());
         EXPECT_EQ(rec.logs.back().text, L"Removed the unfinished file " + failed);
         EXPECT_EQ(rec.logs.back().severity, LOG_INFO);
     }
@@ -154,6 +155,7 @@ TEST_F(EngineFailure, FailedInfoTagIsOneErrorLine)
     CloseHandle(held);
     ExpectStoppedWithOneError(rec, L"Error writing info tag to " + piece);
     EXPECT_FALSE(FileExists(piece));
+    ASSERT_FALSE(rec.logs.empty());
     EXPECT_EQ(rec.logs.back().text, L"Removed the unfinished file " + piece);
 }
 
@@ -181,6 +183,7 @@ TEST_F(EngineFailure, CancelKeepsOnlyTheFinishedPieces)
         EXPECT_EQ(d.samples.size(), 44100u * 2 * 3) << testaudio::ToUtf8(name);
     }
     const std::wstring unfinished = m_dir + L"\\out  Section " + std::to_wstring(pieces.size() + 1) + L".mp3";
+    ASSERT_FALSE(rec.logs.empty());
     EXPECT_EQ(rec.logs.back().text, L"Removed the unfinished file " + unfinished);
 }
 
