@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <stdexcept>
 
 #include "EngineHarness.h"
 #include "Settings.h"
@@ -136,6 +137,24 @@ TEST_F(EngineFailure, WriteErrorIsOneLineAndLeavesNoHalfFile)
         EXPECT_EQ(rec.logs.back().text, L"Removed the unfinished file " + failed);
         EXPECT_EQ(rec.logs.back().severity, LOG_INFO);
     }
+}
+
+size_t ThrowingWrite(const void*, size_t, size_t, FILE*)
+{
+    throw std::runtime_error("no room");
+}
+
+TEST_F(EngineFailure, ExceptionInAPieceReleasesItsFile)
+{
+    g_pfnWriteOutput = ThrowingWrite;
+    const RunRecord rec = RunTasks({MakeTask(m_src, m_pcm, m_dir + L"\\out.mp3")}, CONV_MODE_SPLIT);
+    g_pfnWriteOutput = fwrite;
+    ExpectStoppedWithOneError(rec, L"An error occurred while encoding " + m_dir + L"\\out.mp3");
+    // The file was closed (or it could not be removed) and is gone.
+    const std::wstring piece = m_dir + L"\\out  Section 1.mp3";
+    EXPECT_FALSE(FileExists(piece));
+    ASSERT_FALSE(rec.logs.empty());
+    EXPECT_EQ(rec.logs.back().text, L"Removed the unfinished file " + piece);
 }
 
 TEST_F(EngineFailure, FailedInfoTagIsOneErrorLine)
