@@ -344,6 +344,8 @@ TEST_F(EngineFailure, JoinWithAMissingInputFails)
     delete task.m_pJoinFiles;
     ExpectStoppedWithOneError(rec, L"File Error: ");
     EXPECT_EQ(rec.titles, (std::vector<std::wstring>{L"Joining 1/3", L"Joining 2/3"}));
+    // The join without its second input is not the file the user asked for: nothing is left.
+    EXPECT_FALSE(FileExists(m_dir + L"\\joined.mp3"));
 }
 
 TEST_F(EngineFailure, CancelReachesEveryStagePromptly)
