@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdio>
 #include <stdexcept>
+#include <vector>
 
 #include "EngineHarness.h"
 #include "Settings.h"
@@ -157,21 +158,24 @@ TEST_F(EngineFailure, ExceptionInAPieceReleasesItsFile)
     EXPECT_EQ(rec.logs.back().text, L"Removed the unfinished file " + piece);
 }
 
+// Writes the encoder's output with the header of its first frame spoilt: the blank frame that
+// the info tag is meant for is no longer there, so the tag can't be written.
+std::atomic<bool> g_firstWrite(true);
+size_t FirstFrameSpoilingWrite(const void* data, size_t size, size_t count, FILE* file)
+{
+    if (!g_firstWrite.exchange(false) || size * count < 4) return fwrite(data, size, count, file);
+    std::vector<unsigned char> copy(static_cast<const unsigned char*>(data), static_cast<const unsigned char*>(data) + size * count);
+    copy[0] = copy[1] = 0;
+    return fwrite(copy.data(), size, count, file);
+}
+
 TEST_F(EngineFailure, FailedInfoTagIsOneErrorLine)
 {
-    const Pcm pcm = testaudio::Sine(44100, 2, 44100 * 30);
-    const std::wstring src = m_dir + L"\\long.mp3";
-    ASSERT_TRUE(testaudio::WriteMp3(src, pcm));
+    g_firstWrite = true;
+    g_pfnWriteOutput = FirstFrameSpoilingWrite;
+    const RunRecord rec = RunTasks({MakeTask(m_src, m_pcm, m_dir + L"\\out.mp3")}, CONV_MODE_SPLIT);
+    g_pfnWriteOutput = fwrite;
     const std::wstring piece = m_dir + L"\\out  Section 1.mp3";
-    HANDLE held = INVALID_HANDLE_VALUE;
-    // Another program opens the piece for writing while it is encoded: the tag can't be written.
-    const RunRecord rec = RunTasks({MakeTask(src, pcm, m_dir + L"\\out.mp3")}, CONV_MODE_SPLIT, [&](CConvRunState&) {
-        PumpUntil([&] { return FileExists(piece); }, 10000);
-        held = CreateFileW(piece.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, 0, nullptr);
-    });
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    CloseHandle(held);
     ExpectStoppedWithOneError(rec, L"Error writing info tag to " + piece);
     EXPECT_FALSE(FileExists(piece));
     ASSERT_FALSE(rec.logs.empty());
