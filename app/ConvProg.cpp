@@ -7,6 +7,7 @@
 #include "ApplyWindowTheme.h"
 #include "ConvFormat.h"
 #include "Settings.h"
+#include "SettingsFile.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ BEGIN_MESSAGE_MAP(CConvProg, CResizeDlg)
     ON_MESSAGE(WM_CONV_FINISHED, OnFinished)
     ON_MESSAGE(WM_CONV_LOG, OnLogMessage)
     ON_MESSAGE(WM_CONV_START_TIMER, OnStartTimer)
+    ON_MESSAGE(WM_CONV_ERROR_BOX, OnErrorBox)
     ON_BN_CLICKED(IDC_PAUSE_OR_OPEN, OnPauseOrOpen)
     ON_BN_CLICKED(IDCANCEL, OnCancel)
     ON_NOTIFY(NM_CUSTOMDRAW, IDC_LOG_LIST, OnCustomDrawLog)
@@ -67,7 +69,7 @@ CConvProg::~CConvProg()
     // window never came or went another way.
     m_bRunning = FALSE;
     m_bPaused = FALSE;
-    StopThreads();
+    StopThreadsAndReport();
     if (m_bResetTaskbar) SetTaskbarState(TBPF_NOPROGRESS);
     FreeJoinLists();
     if (g_pConvProg == this) g_pConvProg = nullptr;
@@ -113,7 +115,9 @@ BOOL CConvProg::OnInitDialog()
     m_nTaskDoneSamples = 0;
     m_nDoneSamples = 0;
     // The worker sets both when it starts; until then the times count from the dialog's opening.
-    m_dwRunStartTick = m_dwTaskStartTick = GetTickCount();
+    const DWORD opened = GetTickCount();
+    m_dwRunStartTick = opened;
+    m_dwTaskStartTick = opened;
 
     if (g_bVistaOrLater) {
         m_listLog.SetExtendedStyle(LVS_EX_DOUBLEBUFFER | LVS_EX_INFOTIP | LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP);
@@ -311,7 +315,7 @@ void CConvProg::OnPauseOrOpen()
         return;
     }
     if (m_nMode == CONV_MODE_SPLIT) {
-        if (!g_bSameAsSrc) OpenFolder(g_strDesDir);
+        if (!g_bSameAsSrc) OpenFolder(SplitOutputFolder());
     } else if (m_nMode == CONV_MODE_JOIN && m_aTasks.GetSize() > 0) {
         const CString& output = m_aTasks[0].m_strOutput;
         const int slash = output.ReverseFind(L'\\');
@@ -345,18 +349,44 @@ void CConvProg::OnCancel()
             SetWindowText(L"Aborting, Please Wait...");
         }
     }
-    StopThreads();
+    StopThreadsAndReport();
     EndDialog(0);
 }
 
-void CConvProg::StopThreads()
+void CConvProg::StopThreadsAndReport()
 {
+    const CString lines = StopThreads();
+    if (!lines.IsEmpty()) AfxMessageBox(lines, MB_ICONERROR);
+}
+
+void CConvProg::ShowErrorBox(const CString& text)
+{
+    CString* payload = new CString(text);
+    if (!m_hReportWnd || !::PostMessageW(m_hReportWnd, WM_CONV_ERROR_BOX, reinterpret_cast<WPARAM>(payload), 0))
+        delete payload;
+}
+
+LRESULT CConvProg::OnErrorBox(WPARAM wParam, LPARAM)
+{
+    CString* text = reinterpret_cast<CString*>(wParam);
+    if (text) AfxMessageBox(*text, MB_ICONERROR);
+    delete text;
+    return 0;
+}
+
+CString CConvProg::StopThreads()
+{
+    CString report;
+    const auto note = [&report](const CString& line) {
+        if (!report.IsEmpty()) report += L"\r\n";
+        report += line;
+    };
     if (m_pWorkerThread) {
         // The worker waits for its task's engine threads itself, so waiting for it is enough;
         // while waiting, the reports that engine threads send are served.
         if (WaitServingSentMessages(m_pWorkerThread->m_hThread, s_dwWorkerWait) != WAIT_OBJECT_0) {
             TerminateThread(m_pWorkerThread->m_hThread, DWORD(-1));
-            if (m_listLog.GetSafeHwnd()) AddLogLine(L"The conversion thread did not end and was terminated.", LOG_ERROR);
+            note(L"The conversion thread did not end and was terminated.");
         }
         delete m_pWorkerThread;
         m_pWorkerThread = nullptr;
@@ -372,14 +402,13 @@ void CConvProg::StopThreads()
         if (!thread) continue;
         if (WaitServingSentMessages(thread->m_hThread, s_dwStoppedThreadWait) != WAIT_OBJECT_0) {
             TerminateThread(thread->m_hThread, DWORD(-1));
-            if (m_listLog.GetSafeHwnd()) {
-                CString line;
-                line.Format(L"The %s thread did not end and was terminated.", s.what);
-                AddLogLine(line, LOG_ERROR);
-            }
+            CString line;
+            line.Format(L"The %s thread did not end and was terminated.", s.what);
+            note(line);
         }
         delete thread;
     }
+    return report;
 }
 
 void CConvProg::WaitForTaskThread(std::atomic<CWinThread*>& slot, const wchar_t* what)
@@ -435,6 +464,13 @@ void CConvProg::DrainReports()
             delete reinterpret_cast<CString*>(msg.wParam);
         }
     }
+    // An error box asked for while the dialog was closing is still shown: it tells why the run
+    // ended.
+    while (PeekMessageW(&msg, m_hWnd, WM_CONV_ERROR_BOX, WM_CONV_ERROR_BOX, PM_REMOVE)) {
+        CString* text = reinterpret_cast<CString*>(msg.wParam);
+        if (text) AfxMessageBox(*text, MB_ICONERROR);
+        delete text;
+    }
 }
 
 void CConvProg::OnDestroy()
@@ -442,7 +478,7 @@ void CConvProg::OnDestroy()
     // However the dialog ends, no thread of the run may outlive it.
     m_bRunning = FALSE;
     m_bPaused = FALSE;
-    StopThreads();
+    StopThreadsAndReport();
     KillTimer(kLogTimer);
     CResizeDlg::OnDestroy();
     m_placement.SavePlacement(m_hWnd, kPlacementName, kPlacementSection);

@@ -14,6 +14,9 @@
 // The worker asks the dialog to start the log's sizing timer (a timer belongs to the thread that
 // owns the window).
 #define WM_CONV_START_TIMER (WM_USER + 110)
+// An engine thread asks the dialog to show an error message box (wParam: new CString text), so
+// that the box belongs to the dialog's thread and not to a thread that may be terminated.
+#define WM_CONV_ERROR_BOX (WM_USER + 111)
 
 class CConvProg : public CResizeDlg, public CConvRunState {
 public:
@@ -25,8 +28,11 @@ public:
     // Appends one numbered, timed log row; the row's data is its severity (0 or 2).
     void AddLogLine(CString text, short severity);
     // Waits for every thread of the run to end (serving the messages they send meanwhile); a
-    // thread that does not end after a long wait is terminated, which is logged.
-    void StopThreads();
+    // thread that does not end after a long wait is terminated. Returns a line for each thread
+    // that was terminated (empty when none was).
+    CString StopThreads();
+    // Posts the box to the dialog's own thread.
+    void ShowErrorBox(const CString& text) override;
     // Runs all tasks on the worker thread.
     void ConvertAll();
 
@@ -57,6 +63,7 @@ protected:
     afx_msg LRESULT OnFinished(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnLogMessage(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnStartTimer(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnErrorBox(WPARAM wParam, LPARAM lParam);
     afx_msg void OnPauseOrOpen();
     afx_msg void OnCancel() override;
     afx_msg void OnCustomDrawLog(NMHDR* pNMHDR, LRESULT* pResult);
@@ -73,6 +80,9 @@ private:
     // Frees the join input lists of tasks that never ran.
     void FreeJoinLists();
     void SetPauseButtonText(const wchar_t* text);
+    // Stops the threads and tells the user of any that had to be terminated: the dialog is
+    // closing, so its log is no place for that.
+    void StopThreadsAndReport();
 };
 
 UINT WorkerThread(LPVOID dialog);

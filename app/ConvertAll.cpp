@@ -26,10 +26,11 @@ void CConvProg::ConvertAll()
         const DWORD taskStart = GetTickCount();
 
         CString title;
-        if (!join) title.Format(L"Cutting %d/%d", m_nTaskIndex + 1, count);
+        if (!join) title.Format(L"Cutting %d/%d", m_nTaskIndex.load() + 1, count);
         SetTitle(title);
 
-        CConversionTask copy(m_aTasks[m_nTaskIndex]);
+        const int index = m_nTaskIndex;
+        CConversionTask copy(m_aTasks[index]);
 
         const int slash = copy.m_strOutput.ReverseFind(L'\\');
         const CString folder = slash >= 0 ? copy.m_strOutput.Left(slash) : CString();
@@ -45,7 +46,7 @@ void CConvProg::ConvertAll()
 
         // A join output picked in the save dialog was confirmed there; every other output gets
         // the first free name instead of overwriting.
-        if ((!join || g_nJoinLoc != 0) && PathFileExistsW(copy.m_strOutput))
+        if ((!join || JoinLocInUse() != 0) && PathFileExistsW(copy.m_strOutput))
             copy.m_strOutput = MakeUniqueName(copy.m_strOutput);
 
         SetSourceLabel(copy.m_strSource);
@@ -86,7 +87,7 @@ void CConvProg::ConvertAll()
             // The join inputs are done with: free them here, and leave no pointer to them behind.
             delete copy.m_pJoinFiles;
             copy.m_pJoinFiles = nullptr;
-            m_aTasks[m_nTaskIndex].m_pJoinFiles = nullptr;
+            m_aTasks[index].m_pJoinFiles = nullptr;
         }
     }
 

@@ -45,11 +45,13 @@ BOOL CProcessing::OnInitDialog()
 void CProcessing::BeginBusy(CWnd* pCenterOver)
 {
     g_bBusy = TRUE;
+    m_bBusyOpen = true;
     if (GetSafeHwnd()) PostMessage(WM_BUSY_BEGIN, reinterpret_cast<WPARAM>(pCenterOver ? pCenterOver->GetSafeHwnd() : nullptr), 0);
 }
 
 void CProcessing::EndBusy()
 {
+    m_bBusyOpen = false;
     if (GetSafeHwnd()) PostMessage(WM_BUSY_END, 0, 0);
     g_bBusy = FALSE;
 }
@@ -88,9 +90,10 @@ void CProcessing::OnTimer(UINT_PTR nIDEvent)
 
 void CProcessing::CancelWork()
 {
-    if (m_onCancel) m_onCancel();
-    // Still busy until the loading thread ends its busy period, which clears it again.
-    g_bBusy = TRUE;
+    // Only a busy period that is still open has work to stop. g_bBusy is left alone: BeginBusy set
+    // it for the period and EndBusy clears it, so a click that arrives just after the end cannot
+    // leave the program busy for good.
+    if (m_bBusyOpen && m_onCancel) m_onCancel();
 }
 
 void CProcessing::OnBnClickedCancel()

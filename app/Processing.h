@@ -5,6 +5,7 @@
 #include <afxwin.h>
 #include <afxcmn.h>
 
+#include <atomic>
 #include <functional>
 
 #include "HyperLink.h"
@@ -24,7 +25,8 @@ public:
 
     // The busy period. Both may be called from any thread (the loading thread runs them): the
     // window's own thread centres it, starts and stops its timer and hides it. BeginBusy sets
-    // g_bBusy and EndBusy clears it, also after a cancel.
+    // g_bBusy and EndBusy clears it, also after a cancel; a cancel handled after EndBusy (the
+    // click was still queued) does nothing.
     void BeginBusy(CWnd* pCenterOver);
     void EndBusy();
 
@@ -49,6 +51,8 @@ protected:
 
 private:
     void CancelWork();
+
+    std::atomic<bool> m_bBusyOpen{false};  // between BeginBusy and EndBusy
 };
 
 extern CProcessing g_dlgProcessing;

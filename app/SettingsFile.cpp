@@ -156,7 +156,12 @@ BOOL LoadSettingsFile(const CString& path)
         g_strDesDir2 = ReadString(kOutput, L"DesDir2", music, path);
         g_strLastDir = ReadString(kOutput, L"LastDir", CString(), path);
 
-        double size = _wtof(ReadString(kOutput, L"Size", CString(L"1.0"), path));
+        // An empty or non-numeric Size (a hand-edited file) is no piece size at all: it gives the
+        // default, not the smallest size, which would cut a song into a thousand 1 KB pieces.
+        const CString sizeText = ReadString(kOutput, L"Size", CString(L"1.0"), path);
+        wchar_t* end = nullptr;
+        double size = wcstod(sizeText, &end);
+        if (end == sizeText.GetString()) size = 1.0;
         if (std::isnan(size) || size < 0.001) size = 0.001;
         if (size > 4096.0) size = 4096.0;
         g_dSplitSize = size;
@@ -178,7 +183,12 @@ BOOL LoadSettings()
 BOOL SaveSettingsFile(const CString& path)
 {
     try {
-        EnsureUnicodeFile(path);
+        // Written into an 8-bit file, a folder name outside the code page would come back as
+        // "?": rather than that, the file is left as it is and the user is told.
+        if (!EnsureUnicodeFile(path)) {
+            AfxMessageBox(L"An error occurred while saving settings!", MB_ICONERROR);
+            return 0;
+        }
         WriteInt(kOutput, L"SameAsSrc", g_bSameAsSrc, path);
         WriteInt(kOutput, L"Mode", g_nSplitMode, path);
         WriteInt(kOutput, L"Length", g_nSplitLength, path);
@@ -220,6 +230,29 @@ void InitSettings()
         CreateEmptySettingsFile(file);
     else
         LoadSettings();
+}
+
+namespace {
+
+CString OutputFolderInUse(const CString& stored)
+{
+    CString folder = stored;
+    folder.Trim();
+    if (folder.IsEmpty()) return GetDefaultMusicFolder();
+    if (folder.Right(1) != L"\\" && folder.Right(1) != L"/") folder += L"\\";
+    return folder;
+}
+
+}  // namespace
+
+CString SplitOutputFolder()
+{
+    return OutputFolderInUse(g_strDesDir);
+}
+
+CString JoinOutputFolder()
+{
+    return OutputFolderInUse(g_strDesDir2);
 }
 
 CString FormatEncoderSummary()

@@ -31,5 +31,11 @@ BOOL CreateEmptySettingsFile(const CString& path);
 // shown), then the settings file is loaded, or created empty when it is missing.
 void InitSettings();
 
+// The split (DesDir) and join (DesDir2) output folders as a run uses them. A hand-edited file
+// may leave them empty, which would put the output into whatever the current folder is: an empty
+// or blank folder is the music folder. The result always ends with a backslash.
+CString SplitOutputFolder();
+CString JoinOutputFolder();
+
 // "  MP3:  CBR 128 kbps; Automatic Frequency; Automatic Channel;" for the current values.
 CString FormatEncoderSummary();

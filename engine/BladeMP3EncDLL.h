@@ -161,12 +161,18 @@ typedef BE_ERR(__cdecl* BEWRITEVBRHEADER)(LPCSTR lpszFileName);
 // stream without writing (BE_ERR_INVALID_FORMAT_PARAMETERS).
 typedef BE_ERR(__cdecl* BEWRITEINFOTAG)(HBE_STREAM hbeStream, LPCSTR lpszFileName);
 
+// beWriteInfoTagW: as beWriteInfoTag, with the path as UTF-16 text, so that any file name can be
+// given (the 8-bit form of a name outside the ANSI code page names no file, or another one). Our
+// library has it; the caller falls back to beWriteInfoTag for libraries without it.
+typedef BE_ERR(__cdecl* BEWRITEINFOTAGW)(HBE_STREAM hbeStream, LPCWSTR lpszFileName);
+
 #define TEXT_BEINITSTREAM "beInitStream"
 #define TEXT_BEENCODECHUNKFLOATS16NI "beEncodeChunkFloatS16NI"
 #define TEXT_BEDEINITSTREAM "beDeinitStream"
 #define TEXT_BECLOSESTREAM "beCloseStream"
 #define TEXT_BEWRITEVBRHEADER "beWriteVBRHeader"
 #define TEXT_BEWRITEINFOTAG "beWriteInfoTag"
+#define TEXT_BEWRITEINFOTAGW "beWriteInfoTagW"
 
 #ifdef LAME_ENC_DLL_BUILD
 // The exports themselves; callers load the DLL and use the types above.
@@ -177,6 +183,7 @@ BE_ERR __cdecl beDeinitStream(HBE_STREAM hbeStream, PBYTE pOutput, PDWORD pdwOut
 BE_ERR __cdecl beCloseStream(HBE_STREAM hbeStream);
 BE_ERR __cdecl beWriteVBRHeader(LPCSTR lpszFileName);
 BE_ERR __cdecl beWriteInfoTag(HBE_STREAM hbeStream, LPCSTR lpszFileName);
+BE_ERR __cdecl beWriteInfoTagW(HBE_STREAM hbeStream, LPCWSTR lpszFileName);
 #endif
 
 #ifdef __cplusplus

@@ -60,6 +60,11 @@ void CConvRunState::PostFinished()
     if (m_hReportWnd) PostMessageW(m_hReportWnd, WM_CONV_FINISHED, 0, 0);
 }
 
+void CConvRunState::ShowErrorBox(const CString& text)
+{
+    AfxMessageBox(text, MB_ICONERROR);
+}
+
 void CConvRunState::SetTitle(const CString& text)
 {
     if (m_hReportWnd) SetWindowTextW(m_hReportWnd, text);

@@ -27,6 +27,10 @@ public:
     // Posts a log line of severity LOG_ERROR and stops the run.
     void Fail(const CString& text);
     void PostFinished();
+    // Shows an error message box about the run. This one shows it on the calling thread; the
+    // progress dialog shows it on its own thread, so that no engine thread the worker gives up on
+    // is terminated with the box open.
+    virtual void ShowErrorBox(const CString& text);
 
     BOOL IsRunning() const { return m_bRunning.load(); }
     void Stop() { m_bRunning.store(FALSE); }
@@ -51,9 +55,10 @@ public:
     // stops counting true after a few hours (at 10 h it is minutes off).
     std::atomic<double> m_fAudioSeconds;
     std::atomic<double> m_fTaskAudioSeconds;
-    int m_nTaskIndex;
-    DWORD m_dwRunStartTick;
-    DWORD m_dwTaskStartTick;
+    // Written by the worker, read by the dialog's handlers.
+    std::atomic<int> m_nTaskIndex;
+    std::atomic<DWORD> m_dwRunStartTick;
+    std::atomic<DWORD> m_dwTaskStartTick;
     std::atomic<CWinThread*> m_pEncoderThread;
     std::atomic<CWinThread*> m_pEffectsThread;
     BYTE m_nMode;

@@ -4,6 +4,7 @@
 #include <afx.h>
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 
 #include "FileToBeJoin.h"
 #include "RingBuffer.h"
@@ -81,6 +82,9 @@ private:
     std::atomic<bool> m_bEncoderStarted;  // this task's encoder thread was started
 
     void CopyFrom(const CConversionTask& other);
+    // After the last piece: an information line when the source held clearly less audio than
+    // its probe promised (the bars then go on to the task's end).
+    void ReportShortSource();
     BOOL StartStageThread(AFX_THREADPROC entry, BOOL encoder);
     friend UINT EffectsThread(LPVOID task);
 };
@@ -105,5 +109,7 @@ extern mpg123_handle_struct* g_hDecoder;
 
 // The encoder library's file name (tests point it elsewhere).
 extern const wchar_t* g_pszEncoderLibrary;
+// How the encoder writes its output file (fwrite; tests put a failing writer here).
+extern size_t (*g_pfnWriteOutput)(const void* data, size_t size, size_t count, FILE* file);
 // The product text written as the encoder of every output file.
 extern const wchar_t* const g_pszProductText;

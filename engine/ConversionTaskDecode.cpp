@@ -9,7 +9,19 @@
 #include <memory>
 #include <string>
 
+// Our libmpg123 is built with a 32-bit off_t: the plain names take 32-bit positions, which wrap
+// past 2^31 sample frames (13.5 hours at 44100 Hz). The 64-bit forms are exported beside them.
+extern "C" {
+int64_t mpg123_seek_64(mpg123_handle* mh, int64_t sampleoff, int whence);
+int64_t mpg123_framepos_64(mpg123_handle* mh);
+int64_t mpg123_tellframe_64(mpg123_handle* mh);
+}
+
 namespace {
+
+// How far the decoder looks for the next frame after damage before it gives up (libmpg123's
+// own limit of 1024 bytes stops at the first few kilobytes of garbage).
+const long kResyncLimit = 1024 * 1024;
 
 // libmpg123's Windows build takes UTF-8 paths and opens them with the wide file functions.
 std::string ToUtf8(const CString& text)
@@ -53,6 +65,7 @@ BOOL CConversionTask::DecodeToRing()
     CConvRunState* run = g_pConvProg;
     mpg123_handle* mh = reinterpret_cast<mpg123_handle*>(g_hDecoder);
 
+    mpg123_param(mh, MPG123_RESYNC_LIMIT, kResyncLimit, 0.0);
     mpg123_format_none(mh);
     if (mpg123_format(mh, m_nSrcRate, m_nSrcChannels, MPG123_ENC_SIGNED_32) != MPG123_OK ||
         mpg123_format_support(mh, m_nSrcRate, MPG123_ENC_SIGNED_32) == 0) {
@@ -80,12 +93,56 @@ BOOL CConversionTask::DecodeToRing()
     const bool limited = m_nCutLength != 0 && run->m_nMode == CONV_MODE_SPLIT;
     int64_t remaining = limited ? int64_t(m_nCutLength) : INT64_MAX;
     if (m_nCutLength != 0 && m_nSrcChannels > 0) {
-        if (mpg123_seek(mh, off_t(m_nCutStart / uint64_t(m_nSrcChannels)), SEEK_SET) < 0) {
+        if (mpg123_seek_64(mh, int64_t(m_nCutStart / uint64_t(m_nSrcChannels)), SEEK_SET) < 0) {
             PostMpg123Trouble(run, mh);
             mpg123_close(mh);
             return FALSE;
         }
     }
+
+    // Damage is found by the frames' places in the file: each frame should start where the one
+    // before it ended. Where the decoder had to skip bytes to find the next frame, the log says
+    // where in the audio that happened and how much was skipped, one line for each damaged
+    // stretch (skips with fewer than a few good frames between them belong together).
+    uint64_t decoded = 0;  // interleaved samples read so far
+    int64_t lastFrame = -1, nextFramePos = -1;
+    int64_t skipped = 0;     // bytes skipped in the stretch being passed
+    uint64_t skippedAt = 0;  // where it began, in samples from the start of the source
+    int goodFrames = 0;      // frames since the last skip
+    const int kGoodFramesAfterDamage = 8;
+    const auto reportSkip = [&] {
+        if (!skipped) return;
+        const uint64_t perSecond = uint64_t(uint32_t(m_nSrcRate)) * uint64_t(uint32_t(m_nSrcChannels));
+        const uint64_t at = perSecond ? skippedAt / perSecond : 0;
+        CString line;
+        line.Format(L"Skipped %lld bytes of damaged data at %02u:%02u:%02u of %s.", (long long)skipped,
+                    unsigned(at / 3600), unsigned(at / 60 % 60), unsigned(at % 60), (LPCWSTR)m_strSource);
+        run->PostLog(line, LOG_INFO);
+        skipped = 0;
+    };
+    const auto noteSkips = [&] {
+        const int64_t frame = mpg123_tellframe_64(mh);
+        if (frame == lastFrame) return;
+        const int64_t pos = mpg123_framepos_64(mh);
+        mpg123_frameinfo info;
+        if (mpg123_info(mh, &info) != MPG123_OK || pos < 0) {
+            lastFrame = -1;
+            nextFramePos = -1;
+            return;
+        }
+        // A read may have passed more than one frame (a damaged one counts too): only what lies
+        // beyond those frames' room is sure to be skipped.
+        if (lastFrame >= 0 && frame > lastFrame && nextFramePos >= 0 &&
+            pos - nextFramePos > (frame - lastFrame - 1) * int64_t(info.framesize)) {
+            if (!skipped) skippedAt = m_nCutStart + decoded;
+            skipped += pos - nextFramePos;
+            goodFrames = 0;
+        } else if (skipped && ++goodFrames >= kGoodFramesAfterDamage) {
+            reportSkip();
+        }
+        lastFrame = frame;
+        nextFramePos = pos + info.framesize;
+    };
 
     BOOL result = TRUE;
     while (run->IsRunning() && (!limited || remaining > 0)) {
@@ -99,6 +156,8 @@ BOOL CConversionTask::DecodeToRing()
         const uint32_t n = uint32_t(done / 4);
         g_pDecoderRing->Write(buffer.get(), n);
         if (limited) remaining -= n;
+        if (rc == MPG123_OK) noteSkips();
+        decoded += n;
         if (rc == MPG123_OK) continue;
         if (rc != MPG123_DONE) {
             // A damaged stream or a format change: stop rather than hand on a short file as done.
@@ -109,6 +168,7 @@ BOOL CConversionTask::DecodeToRing()
         }
         break;
     }
+    reportSkip();
     mpg123_close(mh);
     return result;
 }

@@ -112,13 +112,18 @@ void CConversionTask::EncodePieces()
         if (run->m_nMode != CONV_MODE_JOIN) {
             const CString base = m_strOutput.Left(m_strOutput.GetLength() >= 4 ? m_strOutput.GetLength() - 4 : 0);
             for (int piece = 1; run->IsRunning(); ++piece) {
-                // Wait until the next piece has audio or the source is used up, so that a piece
-                // that ended exactly at the end of the audio is not followed by an empty one.
-                while (piece > 1 && run->IsRunning() && m_pRing->Readable() == 0 &&
-                       (m_bDecoding.load() || m_bEffecting.load()))
+                // Wait until the piece has audio or the source is used up: a piece that ended
+                // exactly at the end of the audio is not followed by an empty one, and a source
+                // that fails before its first sample (not an MP3) leaves no file.
+                while (run->IsRunning() && m_pRing->Readable() == 0 && (m_bDecoding.load() || m_bEffecting.load()))
                     Sleep(1);
+                // The producers before the running flag: a failing decoder stops the run before
+                // it clears its busy flag, so an idle producer with the run still going is a
+                // source that really ended.
                 const bool producing = m_bDecoding.load() || m_bEffecting.load();
-                if (!run->IsRunning() || (!producing && m_pRing->Readable() == 0)) break;
+                if (!run->IsRunning()) break;
+                // A source without a single sample still gives its one (empty) piece.
+                if (piece > 1 && !producing && m_pRing->Readable() == 0) break;
                 CString name;
                 name.Format(L"%s  Section %d.mp3", (LPCWSTR)base, piece);
                 if (PathFileExistsW(name)) name = MakeUniqueName(name);
@@ -129,12 +134,38 @@ void CConversionTask::EncodePieces()
         } else if (m_nOutputKind == OUTPUT_KIND_MP3) {
             EncodePiece(m_strOutput, 1);
         }
+        if (run->IsRunning()) ReportShortSource();
     } catch (...) {
         CString line;
         line.Format(L"An error occurred while encoding %s", (LPCWSTR)m_strOutput);
         run->Fail(line);
     }
     m_bEncoding = 0;
+}
+
+void CConversionTask::ReportShortSource()
+{
+    CConvRunState* run = g_pConvProg;
+    const uint64_t done = run->m_nTaskDoneSamples.load();
+    const uint64_t expected = m_nTotalSamples;
+    if (done >= expected) return;
+    // The expected length comes from a probe of the stream; a frame or two of difference (the
+    // encoder delay of the source, rounding of the rate conversion) is no news. A second and one
+    // percent missing is a source that ended early, for instance a download that broke off.
+    const uint64_t missing = expected - done;
+    const uint64_t second = uint64_t(uint32_t(m_nOutRate)) * uint64_t(uint32_t(m_nOutChannels));
+    if (missing <= second || missing * 100 <= expected) return;
+    CString line;
+    line.Format(L"The source ended early: %.2f secs of audio expected, %.2f secs found.",
+                double(SamplesToSeconds(expected)), double(SamplesToSeconds(done)));
+    run->PostLog(line, LOG_INFO);
+    // The bars go on to the end of the task instead of staying where the audio ended.
+    run->m_nDoneSamples += missing;
+    run->m_nTaskDoneSamples += missing;
+    run->PostProgress(100.0f, run->m_nRunTotalSamples.load()
+                                  ? float(double(run->m_nDoneSamples.load()) * 100.0 / double(run->m_nRunTotalSamples.load()))
+                                  : 0.0f,
+                      TRUE);
 }
 
 CString MakeUniqueName(const CString& path)

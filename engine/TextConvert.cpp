@@ -26,18 +26,29 @@ char* WideToAnsiDup(const wchar_t* text)
 
 char* WideToAnsiExactDup(const wchar_t* text)
 {
+    return WideToExactDup(CP_ACP, text);
+}
+
+char* WideToExactDup(UINT codePage, const wchar_t* text)
+{
     if (!text) text = L"";
+    // A UTF-8 code page (also as the ANSI code page) has no best fit, and the call refuses both
+    // the flag and the default-character report (ERROR_INVALID_FLAGS, ERROR_INVALID_PARAMETER);
+    // the round trip below still catches what UTF-8 can't carry (a lone surrogate).
+    const bool utf8 = codePage == CP_UTF8 || (codePage == CP_ACP && GetACP() == CP_UTF8);
+    const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
     BOOL usedDefault = FALSE;
-    const int bytes = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, -1, nullptr, 0, nullptr, &usedDefault);
+    BOOL* report = utf8 ? nullptr : &usedDefault;
+    const int bytes = WideCharToMultiByte(codePage, flags, text, -1, nullptr, 0, nullptr, report);
     if (bytes <= 0 || usedDefault) return nullptr;
     char* out = new char[size_t(bytes)];
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, -1, out, bytes, nullptr, &usedDefault);
+    WideCharToMultiByte(codePage, flags, text, -1, out, bytes, nullptr, report);
     // Check the round trip too: some code pages map without reporting a default character.
-    const int wide = MultiByteToWideChar(CP_ACP, 0, out, -1, nullptr, 0);
+    const int wide = MultiByteToWideChar(codePage, 0, out, -1, nullptr, 0);
     bool same = wide > 0 && size_t(wide) == std::wcslen(text) + 1;
     if (same) {
         wchar_t* back = new wchar_t[size_t(wide)];
-        MultiByteToWideChar(CP_ACP, 0, out, -1, back, wide);
+        MultiByteToWideChar(codePage, 0, out, -1, back, wide);
         same = std::wcscmp(back, text) == 0;
         delete[] back;
     }

@@ -8,6 +8,8 @@ char* WideToAnsiDup(const wchar_t* text);
 // Like WideToAnsiDup, but null when some character has no exact ANSI form (no best-fit
 // look-alikes): for paths, where a look-alike could name another file.
 char* WideToAnsiExactDup(const wchar_t* text);
+// The same for any code page (CP_ACP for the ANSI one).
+char* WideToExactDup(UINT codePage, const wchar_t* text);
 // `str` = the ANSI text as wide text; returns `str`.
 CString& AnsiToCString(CString& str, const char* text);
 // `str` = the UTF-8 text as wide text; returns `str`.

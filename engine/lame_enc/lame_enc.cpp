@@ -292,10 +292,8 @@ bool SameFrameKind(const unsigned char* a, const unsigned char* b)
 // Writes the tag frame over the blank first frame of the file. The blank frame is found after an
 // ID3v2 tag, if one leads the file, and must be a frame of the tag frame's kind and size; anything else
 // means the path does not name this stream's output, and the file is left untouched.
-BE_ERR WriteTagFrame(const char* path, const unsigned char* frame, size_t size)
+BE_ERR WriteTagFrame(HANDLE f, const unsigned char* frame, size_t size)
 {
-    HANDLE f = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
     if (f == INVALID_HANDLE_VALUE) return BE_ERR_FILE_ACCESS;
     BE_ERR result = BE_ERR_FILE_ACCESS;
     unsigned char head[10];
@@ -321,25 +319,61 @@ BE_ERR WriteTagFrame(const char* path, const unsigned char* frame, size_t size)
                 result = BE_ERR_SUCCESSFUL;
         }
     }
-    if (!CloseHandle(f)) result = BE_ERR_FILE_ACCESS;
     return result;
 }
 
+HANDLE OpenForTag(const char* path)
+{
+    return CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+HANDLE OpenForTag(const wchar_t* path)
+{
+    return CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
 // Writes the tag of a flushed stream into the file and releases the stream in every case.
-BE_ERR WriteTagAndRelease(HBE_STREAM h, Stream& s, const char* path)
+template <typename Char>
+BE_ERR WriteTagAndRelease(HBE_STREAM h, Stream& s, const Char* path)
 {
     BE_ERR result = BE_ERR_SUCCESSFUL;
     if (s.writeTag) {
         unsigned char frame[2048];
         const size_t n = s.ownTag ? BuildOwnTag(s, frame, sizeof frame)
                                   : lame_get_lametag_frame(s.gf, frame, sizeof frame);
-        if (n == 0 || n > sizeof frame || !HasFrameSync(frame))
+        if (n == 0 || n > sizeof frame || !HasFrameSync(frame)) {
             result = BE_ERR_INVALID_FORMAT;
-        else
-            result = WriteTagFrame(path, frame, n);
+        } else {
+            HANDLE f = OpenForTag(path);
+            if (f == INVALID_HANDLE_VALUE) {
+                result = BE_ERR_FILE_ACCESS;
+            } else {
+                result = WriteTagFrame(f, frame, n);
+                if (!CloseHandle(f)) result = BE_ERR_FILE_ACCESS;
+            }
+        }
     }
     Release(h, s);
     return result;
+}
+
+template <typename Char>
+BE_ERR WriteInfoTag(HBE_STREAM hbeStream, const Char* lpszFileName)
+{
+    auto s = Find(hbeStream);
+    if (!s) return BE_ERR_INVALID_HANDLE;
+    std::lock_guard<std::mutex> g(s->lock);
+    // Before the flush the tag's counts would be wrong; the stream must be flushed first.
+    if (s->state != State::Flushed && s->state != State::Closed) return BE_ERR_INVALID_HANDLE;
+    if (!lpszFileName || !*lpszFileName) {
+        // After the close nothing else will ever release the stream: a caller that gives up the tag
+        // (no usable file name) lets it go this way.
+        if (s->state == State::Closed) Release(hbeStream, *s);
+        return BE_ERR_INVALID_FORMAT_PARAMETERS;
+    }
+    return WriteTagAndRelease(hbeStream, *s, lpszFileName);
 }
 
 }  // namespace
@@ -489,18 +523,12 @@ BE_ERR __cdecl beCloseStream(HBE_STREAM hbeStream)
 
 BE_ERR __cdecl beWriteInfoTag(HBE_STREAM hbeStream, LPCSTR lpszFileName)
 {
-    auto s = Find(hbeStream);
-    if (!s) return BE_ERR_INVALID_HANDLE;
-    std::lock_guard<std::mutex> g(s->lock);
-    // Before the flush the tag's counts would be wrong; the stream must be flushed first.
-    if (s->state != State::Flushed && s->state != State::Closed) return BE_ERR_INVALID_HANDLE;
-    if (!lpszFileName || !*lpszFileName) {
-        // After the close nothing else will ever release the stream: a caller that gives up the tag
-        // (no usable file name) lets it go this way.
-        if (s->state == State::Closed) Release(hbeStream, *s);
-        return BE_ERR_INVALID_FORMAT_PARAMETERS;
-    }
-    return WriteTagAndRelease(hbeStream, *s, lpszFileName);
+    return WriteInfoTag(hbeStream, lpszFileName);
+}
+
+BE_ERR __cdecl beWriteInfoTagW(HBE_STREAM hbeStream, LPCWSTR lpszFileName)
+{
+    return WriteInfoTag(hbeStream, lpszFileName);
 }
 
 BE_ERR __cdecl beWriteVBRHeader(LPCSTR lpszFileName)

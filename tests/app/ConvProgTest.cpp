@@ -554,7 +554,66 @@ TEST_F(ConvProgRun, CancelDuringEncodingEndsEveryThreadAndFreesTheFiles)
         } while (FindNextFileW(find, &fd));
         FindClose(find);
     }
-    EXPECT_GE(pieces, 1);
+    EXPECT_EQ(pieces, 0) << "the piece under way when the run was cancelled is removed";
+}
+
+TEST_F(ConvProgRun, EncoderErrorBoxBelongsToTheDialog)
+{
+    // The encoder thread that finds no lame_enc.dll must not own the box: the worker gives a
+    // stopped task's threads a limited time and then terminates them, box and all.
+    const std::wstring src = Source(L"Song.mp3", 2.0);
+    const wchar_t* savedLibrary = g_pszEncoderLibrary;
+    g_pszEncoderLibrary = L"no_such_lame_enc.dll";
+    const DWORD savedWait = CConvProg::s_dwStoppedThreadWait;
+    CConvProg::s_dwStoppedThreadWait = 300;
+    struct Box {
+        std::wstring text;
+        DWORD thread;
+    };
+    std::vector<Box> boxes;
+    CAfxMessageBoxHookScope hook([&](LPCTSTR text, LPCTSTR, UINT) {
+        boxes.push_back({text, GetCurrentThreadId()});
+        return std::wstring(text) == L"Do You Want to Cancel?" ? IDYES : IDOK;
+    });
+    ScriptedConvProg dlg;
+    dlg.m_nMode = CONV_MODE_SPLIT;
+    AddTask(dlg, SplitTask(src, out + L"Song.mp3", 2.0));
+    std::vector<std::wstring> log;
+    dlg.Then([&] { return dlg.LogHas(L"Cutting status: ERROR."); }, [] {});
+    dlg.After(1000, [&] {
+        log = dlg.Log();
+        dlg.Click(IDCANCEL);
+    });
+    dlg.DoModal();
+    g_pszEncoderLibrary = savedLibrary;
+    CConvProg::s_dwStoppedThreadWait = savedWait;
+    ASSERT_FALSE(dlg.timedOut);
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_EQ(L"Error Loading Lame_enc.dll", boxes[0].text);
+    EXPECT_EQ(GetCurrentThreadId(), boxes[0].thread) << "shown by an engine thread";
+    EXPECT_EQ(1, CountLines(log, L"Error loading lame_enc.dll"));
+    for (const auto& line : log) EXPECT_EQ(std::wstring::npos, line.find(L"terminated")) << line;
+}
+
+TEST_F(ConvProgRun, TerminatedThreadsAreToldOutsideTheClosingDialog)
+{
+    const std::wstring src = Source(L"Song.mp3", 2.0);
+    const DWORD savedWait = CConvProg::s_dwWorkerWait;
+    CConvProg::s_dwWorkerWait = 50;  // the worker sleeps half a second before its first task
+    std::vector<std::wstring> boxes;
+    CAfxMessageBoxHookScope hook([&](LPCTSTR text, LPCTSTR, UINT) {
+        boxes.push_back(text);
+        return IDYES;
+    });
+    ScriptedConvProg dlg;
+    dlg.m_nMode = CONV_MODE_SPLIT;
+    AddTask(dlg, SplitTask(src, out + L"Song.mp3", 2.0));
+    dlg.Then([] { return true; }, [&] { dlg.Click(IDCANCEL); });
+    dlg.DoModal();
+    CConvProg::s_dwWorkerWait = savedWait;
+    ASSERT_FALSE(dlg.timedOut);
+    EXPECT_EQ((std::vector<std::wstring>{L"Do You Want to Cancel?", L"The conversion thread did not end and was terminated."}),
+              boxes);
 }
 
 TEST_F(ConvProgRun, AnsweringNoKeepsTheRunAsItWas)

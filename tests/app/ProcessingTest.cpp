@@ -143,6 +143,29 @@ TEST_F(BusyIndicator, CancelStopsTheWorkAndEndClearsBusy)
     }
 }
 
+TEST_F(BusyIndicator, CancelThatArrivesAfterTheEndChangesNothing)
+{
+    // The click was queued while the loading thread ended the busy period.
+    OnOtherThread(&CProcessing::BeginBusy, &ownerWnd);
+    ASSERT_TRUE(PumpUntil(2000, [&] { return Visible(); }));
+    EndOnOtherThread();
+    ASSERT_FALSE(g_bBusy);
+    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_BUSY_CANCEL, BN_CLICKED), LPARAM(dlg.GetDlgItem(IDC_BUSY_CANCEL)->GetSafeHwnd()));
+    dlg.SendMessage(WM_CLOSE, 0, 0);
+    Pump(50);
+    EXPECT_FALSE(g_bBusy) << "Split, Join and drops would do nothing from now on";
+    EXPECT_EQ(0, cancels) << "no busy period is open to stop";
+    EXPECT_FALSE(Visible());
+
+    // The next busy period is served as usual.
+    OnOtherThread(&CProcessing::BeginBusy, &ownerWnd);
+    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_BUSY_CANCEL, BN_CLICKED), LPARAM(dlg.GetDlgItem(IDC_BUSY_CANCEL)->GetSafeHwnd()));
+    EXPECT_EQ(1, cancels);
+    EXPECT_TRUE(g_bBusy);
+    EndOnOtherThread();
+    EXPECT_FALSE(g_bBusy);
+}
+
 TEST(AboutBox, ShowsTheProductAndItsLinks)
 {
     CAboutDlg dlg;

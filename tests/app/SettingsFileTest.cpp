@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -177,7 +178,10 @@ TEST_F(SettingsFile, ValuesOutsideTheirRangesAreBroughtBack)
         {"OUTPUT", "Size", "0", "Size 0", [](Values& v) { v.size = 0.001; }},
         {"OUTPUT", "Size", "5000", "Size 5000", [](Values& v) { v.size = 4096.0; }},
         {"OUTPUT", "Size", "4096", "Size at its bound", [](Values& v) { v.size = 4096.0; }},
-        {"OUTPUT", "Size", "abc", "Size letters", [](Values& v) { v.size = 0.001; }},
+        // No number at all is no size: the default, not pieces of 1 KB.
+        {"OUTPUT", "Size", "abc", "Size letters", [](Values& v) { v.size = 1.0; }},
+        {"OUTPUT", "Size", "", "Size empty", [](Values& v) { v.size = 1.0; }},
+        {"OUTPUT", "Size", "0.5MB", "Size with a unit", [](Values& v) { v.size = 0.5; }},
         {"OUTPUT", "Size", "-3", "Size negative", [](Values& v) { v.size = 0.001; }},
         {"OUTPUT", "Length", "0", "Length 0 as it stands", [](Values& v) { v.length = 0; }},
         {"OUTPUT", "Mode", "abc", "Mode letters read as 0", [](Values& v) { v.mode = 0; }},
@@ -274,6 +278,72 @@ TEST_F(SettingsFile, OlderAnsiFileIsReadAndTurnedIntoUtf16OnSave)
     wchar_t keep[16] = {};
     GetPrivateProfileStringW(L"Extra", L"Keep", L"", keep, 16, path.c_str());
     EXPECT_STREQ(L"yes", keep);
+}
+
+TEST_F(SettingsFile, SaveThatCannotKeepNonLatinTextSaysSo)
+{
+    std::vector<std::wstring> boxes;
+    CAfxMessageBoxHookScope hook([&](LPCTSTR text, LPCTSTR, UINT) {
+        boxes.push_back(text);
+        return IDOK;
+    });
+    struct Case {
+        const char* where;
+        std::function<HANDLE(const std::wstring&)> hold;  // what keeps the file from being converted
+    };
+    const Case cases[] = {
+        {"held open by another program",
+         [](const std::wstring& path) {
+             return CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+         }},
+        {"too large to convert",
+         [](const std::wstring& path) {
+             HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+             LARGE_INTEGER end;
+             end.QuadPart = 17 * 1024 * 1024;
+             SetFilePointerEx(h, end, nullptr, FILE_BEGIN);
+             SetEndOfFile(h);
+             CloseHandle(h);
+             return INVALID_HANDLE_VALUE;
+         }},
+    };
+    for (const auto& c : cases) {
+        boxes.clear();
+        const std::wstring path = AnsiFile("[OUTPUT]\r\nName=Old\r\n");
+        const HANDLE held = c.hold(path);
+        g_strDesDir = L"C:\\\u041C\u0443\u0437\u044B\u043A\u0430\\";
+        EXPECT_EQ(0, SaveSettingsFile(path.c_str())) << c.where;
+        EXPECT_EQ(std::vector<std::wstring>{L"An error occurred while saving settings!"}, boxes) << c.where;
+        if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+        // Nothing was written in the code page's "?" form.
+        wchar_t buf[64] = {};
+        GetPrivateProfileStringW(L"OUTPUT", L"DesDir", L"<missing>", buf, 64, path.c_str());
+        EXPECT_STREQ(L"<missing>", buf) << c.where;
+    }
+}
+
+TEST_F(SettingsFile, EmptyOutputFolderIsTheMusicFolderAtUse)
+{
+    struct Case {
+        const wchar_t* stored;
+        CString expected;
+    };
+    const Case cases[] = {
+        {L"", GetDefaultMusicFolder()},
+        {L"   ", GetDefaultMusicFolder()},
+        {L"D:\\Out", L"D:\\Out\\"},
+        {L"D:\\Out\\", L"D:\\Out\\"},
+    };
+    for (const auto& c : cases) {
+        // Loaded as it stands ...
+        const std::wstring path = AnsiFile("[OUTPUT]\r\nDesDir=" + testaudio::ToUtf8(c.stored) + "\r\nDesDir2=" +
+                                           testaudio::ToUtf8(c.stored) + "\r\n");
+        ASSERT_EQ(1, LoadSettingsFile(path.c_str()));
+        EXPECT_EQ(CString(c.stored).Trim(), CString(g_strDesDir).Trim());
+        // ... and made usable where the run takes it.
+        EXPECT_EQ(c.expected, SplitOutputFolder()) << testaudio::ToUtf8(c.stored);
+        EXPECT_EQ(c.expected, JoinOutputFolder()) << testaudio::ToUtf8(c.stored);
+    }
 }
 
 TEST_F(SettingsFile, EmptyFileIsUtf16)

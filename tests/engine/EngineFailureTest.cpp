@@ -2,7 +2,10 @@
 // reach every stage.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
+#include <stdexcept>
+#include <vector>
 
 #include "EngineHarness.h"
 #include "Settings.h"
@@ -60,37 +63,260 @@ TEST_F(EngineFailure, MissingSource)
     EXPECT_TRUE(ListMp3(m_dir) == std::vector<std::wstring>{L"src.mp3"});
 }
 
-TEST_F(EngineFailure, SourceThatIsNotMp3)
+TEST_F(EngineFailure, SourceThatIsNotMp3LeavesNothingBehind)
 {
     const std::wstring text = m_dir + L"\\notes.mp3";
     FILE* f = _wfopen(text.c_str(), L"wb");
     ASSERT_NE(f, nullptr);
     for (int i = 0; i < 2000; ++i) fputs("This is a text file, not audio. ", f);
     fclose(f);
-    const RunRecord rec = RunTasks({MakeTask(text, m_pcm, m_dir + L"\\out.mp3")}, CONV_MODE_SPLIT);
-    ExpectStoppedWithOneError(rec, L"");
+    // The encoder starts beside the decoder: whether it had begun a piece must not matter.
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        const RunRecord rec = RunTasks({MakeTask(text, m_pcm, m_dir + L"\\out.mp3")}, CONV_MODE_SPLIT);
+        ExpectStoppedWithOneError(rec, L"Trouble with mpg123: ");
+        EXPECT_GT(rec.logs.at(0).text.size(), std::wstring(L"Trouble with mpg123: ").size());
+        EXPECT_EQ(ListMp3(m_dir), (std::vector<std::wstring>{L"notes.mp3", L"src.mp3"}));
+        EXPECT_EQ(rec.logs.size(), 1u) << "nothing was created, so nothing was removed";
+    }
 }
 
-TEST_F(EngineFailure, DamagedStreamIsNotReportedAsDone)
+TEST_F(EngineFailure, SourceWithoutSamplesGivesTheSameResultEveryTime)
 {
-    // A run of garbage in the middle of the stream: either the decoder resyncs (and the piece is
-    // whole but for the damage) or it fails loudly; it never ends quietly with a short piece.
-    const Pcm pcm = testaudio::Sine(44100, 2, 44100 * 6);
+    const std::wstring empty = m_dir + L"\\empty.mp3";
+    ASSERT_TRUE(testaudio::WriteMp3(empty, testaudio::Sine(44100, 2, 0)));
+    std::vector<std::wstring> first;
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        for (const auto& name : ListMp3(m_dir))
+            if (name.find(L"Section") != std::wstring::npos) DeleteFileW((m_dir + L"\\" + name).c_str());
+        const RunRecord rec = RunTasks({MakeTask(empty, m_pcm, m_dir + L"\\out.mp3")}, CONV_MODE_SPLIT);
+        std::vector<std::wstring> result = ListMp3(m_dir);
+        result.push_back(L"errors " + std::to_wstring(rec.Errors()) + L", finished " + std::to_wstring(rec.finished));
+        if (round == 0) first = result;
+        EXPECT_EQ(result, first);
+    }
+}
+
+// Encodes at most `limit` bytes in all, then every write fails (a full disk).
+std::atomic<long long> g_writeBudget(0);
+size_t FailingWrite(const void* data, size_t size, size_t count, FILE* file)
+{
+    const long long bytes = (long long)(size * count);
+    if ((g_writeBudget -= bytes) < 0) return 0;
+    return fwrite(data, size, count, file);
+}
+
+TEST_F(EngineFailure, WriteErrorIsOneLineAndLeavesNoHalfFile)
+{
+    const Pcm pcm = testaudio::Sine(44100, 2, 44100 * 20);
+    const std::wstring src = m_dir + L"\\long.mp3";
+    ASSERT_TRUE(testaudio::WriteMp3(src, pcm));
+    g_nSplitMode = 0;
+    g_nSplitLength = 5;  // pieces of about 80 KB
+    struct Case {
+        long long budget;
+        int failingPiece;
+    };
+    for (const Case c : {Case{120000, 2}, Case{0, 1}}) {
+        SCOPED_TRACE(c.budget);
+        const std::wstring base = m_dir + L"\\w" + std::to_wstring(c.budget);
+        g_writeBudget = c.budget;
+        g_pfnWriteOutput = FailingWrite;
+        const RunRecord rec = RunTasks({MakeTask(src, pcm, base + L".mp3")}, CONV_MODE_SPLIT);
+        g_pfnWriteOutput = fwrite;
+        ExpectStoppedWithOneError(rec, L"Output file write error");
+        for (int i = 1; i < c.failingPiece; ++i) {
+            testaudio::Decoded d;
+            ASSERT_TRUE(testaudio::DecodeMp3(base + L"  Section " + std::to_wstring(i) + L".mp3", &d))
+                << "a finished piece stays";
+            EXPECT_EQ(d.samples.size(), 44100u * 2 * 5);
+        }
+        const std::wstring failed = base + L"  Section " + std::to_wstring(c.failingPiece) + L".mp3";
+        EXPECT_FALSE(FileExists(failed));
+        ASSERT_FALSE(rec.logs.empty());
+        EXPECT_EQ(rec.logs.back().text, L"Removed the unfinished file " + failed);
+        EXPECT_EQ(rec.logs.back().severity, LOG_INFO);
+    }
+}
+
+size_t ThrowingWrite(const void*, size_t, size_t, FILE*)
+{
+    throw std::runtime_error("no room");
+}
+
+TEST_F(EngineFailure, ExceptionInAPieceReleasesItsFile)
+{
+    g_pfnWriteOutput = ThrowingWrite;
+    const RunRecord rec = RunTasks({MakeTask(m_src, m_pcm, m_dir + L"\\out.mp3")}, CONV_MODE_SPLIT);
+    g_pfnWriteOutput = fwrite;
+    ExpectStoppedWithOneError(rec, L"An error occurred while encoding " + m_dir + L"\\out.mp3");
+    // The file was closed (or it could not be removed) and is gone.
+    const std::wstring piece = m_dir + L"\\out  Section 1.mp3";
+    EXPECT_FALSE(FileExists(piece));
+    ASSERT_FALSE(rec.logs.empty());
+    EXPECT_EQ(rec.logs.back().text, L"Removed the unfinished file " + piece);
+}
+
+// Writes the encoder's output with the header of its first frame spoilt: the blank frame that
+// the info tag is meant for is no longer there, so the tag can't be written.
+std::atomic<bool> g_firstWrite(true);
+size_t FirstFrameSpoilingWrite(const void* data, size_t size, size_t count, FILE* file)
+{
+    if (!g_firstWrite.exchange(false) || size * count < 4) return fwrite(data, size, count, file);
+    std::vector<unsigned char> copy(static_cast<const unsigned char*>(data), static_cast<const unsigned char*>(data) + size * count);
+    copy[0] = copy[1] = 0;
+    return fwrite(copy.data(), size, count, file);
+}
+
+TEST_F(EngineFailure, FailedInfoTagIsOneErrorLine)
+{
+    g_firstWrite = true;
+    g_pfnWriteOutput = FirstFrameSpoilingWrite;
+    const RunRecord rec = RunTasks({MakeTask(m_src, m_pcm, m_dir + L"\\out.mp3")}, CONV_MODE_SPLIT);
+    g_pfnWriteOutput = fwrite;
+    const std::wstring piece = m_dir + L"\\out  Section 1.mp3";
+    ExpectStoppedWithOneError(rec, L"Error writing info tag to " + piece);
+    EXPECT_FALSE(FileExists(piece));
+    ASSERT_FALSE(rec.logs.empty());
+    EXPECT_EQ(rec.logs.back().text, L"Removed the unfinished file " + piece);
+}
+
+TEST_F(EngineFailure, CancelKeepsOnlyTheFinishedPieces)
+{
+    const Pcm pcm = testaudio::Sine(44100, 2, 44100 * 120);
+    const std::wstring src = m_dir + L"\\long.mp3";
+    ASSERT_TRUE(testaudio::WriteMp3(src, pcm));
+    g_nSplitMode = 0;
+    g_nSplitLength = 3;
+    const RunRecord rec = RunTasks({MakeTask(src, pcm, m_dir + L"\\out.mp3")}, CONV_MODE_SPLIT, [&](CConvRunState& run) {
+        // Cancel in the middle of a piece, after at least one was finished.
+        PumpUntil([&] { return run.m_nDoneSamples > 44100u * 2 * 7; }, 20000);
+        run.Stop();
+    });
+    EXPECT_EQ(rec.Errors(), 0) << testaudio::ToUtf8(rec.ErrorText());
+    EXPECT_EQ(rec.finished, 0);
+    std::vector<std::wstring> pieces;
+    for (const auto& name : ListMp3(m_dir))
+        if (name != L"src.mp3" && name != L"long.mp3") pieces.push_back(name);
+    ASSERT_GE(pieces.size(), 2u);
+    for (const auto& name : pieces) {
+        testaudio::Decoded d;
+        ASSERT_TRUE(testaudio::DecodeMp3(m_dir + L"\\" + name, &d)) << testaudio::ToUtf8(name);
+        EXPECT_EQ(d.samples.size(), 44100u * 2 * 3) << testaudio::ToUtf8(name);
+    }
+    const std::wstring unfinished = m_dir + L"\\out  Section " + std::to_wstring(pieces.size() + 1) + L".mp3";
+    ASSERT_FALSE(rec.logs.empty());
+    EXPECT_EQ(rec.logs.back().text, L"Removed the unfinished file " + unfinished);
+}
+
+// Writes `pcm` as an MP3 and overwrites `count` bytes at `at` with `fill`.
+void Damage(const std::wstring& path, long at, size_t count, int fill)
+{
+    FILE* f = _wfopen(path.c_str(), L"r+b");
+    ASSERT_NE(f, nullptr);
+    fseek(f, at, SEEK_SET);
+    for (size_t i = 0; i < count; ++i) fputc(fill, f);
+    fclose(f);
+}
+
+TEST_F(EngineFailure, DamagedStretchIsSkippedAndLogged)
+{
+    // 64 KB of garbage in the middle of 20 s at 128 kbit/s (about 4 s of it).
+    const Pcm pcm = testaudio::Sine(44100, 2, 44100 * 20);
     const std::wstring src = m_dir + L"\\damaged.mp3";
     ASSERT_TRUE(testaudio::WriteMp3(src, pcm));
-    FILE* f = _wfopen(src.c_str(), L"r+b");
-    ASSERT_NE(f, nullptr);
-    fseek(f, 40000, SEEK_SET);
-    for (int i = 0; i < 3000; ++i) fputc(0xFF, f);
-    fclose(f);
-    const RunRecord rec = RunTasks({MakeTask(src, pcm, m_dir + L"\\out.mp3")}, CONV_MODE_SPLIT);
-    if (rec.Errors() == 0) {
-        testaudio::Decoded d;
-        ASSERT_TRUE(testaudio::DecodeMp3(m_dir + L"\\out  Section 1.mp3", &d));
-        EXPECT_GT(d.samples.size(), pcm.samples.size() * 8 / 10);
-    } else {
-        ExpectStoppedWithOneError(rec, L"");
+    Damage(src, 168000, 65536, 0xFF);
+    g_nSplitMode = 0;
+    g_nSplitLength = 4;
+    std::vector<size_t> firstLengths;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const std::wstring base = m_dir + L"\\r" + std::to_wstring(round);
+        const RunRecord rec = RunTasks({MakeTask(src, pcm, base + L".mp3")}, CONV_MODE_SPLIT);
+        EXPECT_EQ(rec.Errors(), 0) << testaudio::ToUtf8(rec.ErrorText());
+        EXPECT_EQ(rec.finished, 1);
+        int skips = 0;
+        for (const auto& l : rec.logs) {
+            if (l.text.find(L"Skipped ") != 0) continue;
+            ++skips;
+            EXPECT_EQ(l.severity, LOG_INFO);
+            // Where: 168000 bytes into a 128 kbit/s stream is 10.5 s; how much: the 64 KB and the
+            // rest of the frame they begin in.
+            EXPECT_NE(l.text.find(L" at 00:00:10 of "), std::wstring::npos) << testaudio::ToUtf8(l.text);
+            long long bytes = 0;
+            ASSERT_EQ(swscanf(l.text.c_str(), L"Skipped %lld bytes", &bytes), 1);
+            EXPECT_GE(bytes, 65536);
+            EXPECT_LT(bytes, 65536 + 2 * 418);
+            EXPECT_NE(l.text.find(src), std::wstring::npos) << testaudio::ToUtf8(l.text);
+        }
+        EXPECT_EQ(skips, 1);
+        std::vector<size_t> lengths;
+        size_t total = 0;
+        for (int i = 1; FileExists(base + L"  Section " + std::to_wstring(i) + L".mp3"); ++i) {
+            testaudio::Decoded d;
+            ASSERT_TRUE(testaudio::DecodeMp3(base + L"  Section " + std::to_wstring(i) + L".mp3", &d));
+            lengths.push_back(d.samples.size());
+            total += d.samples.size();
+        }
+        // About 4 s of audio are gone, the rest is there, the same on every run.
+        EXPECT_NEAR(double(total) / (44100.0 * 2), 16.0, 0.5);
+        if (round == 0) firstLengths = lengths;
+        EXPECT_EQ(lengths, firstLengths);
     }
+    // A whole source says nothing of skips.
+    const RunRecord clean = RunTasks({MakeTask(m_src, m_pcm, m_dir + L"\\clean.mp3")}, CONV_MODE_SPLIT);
+    for (const auto& l : clean.logs) EXPECT_NE(l.text.find(L"Skipped "), 0u) << testaudio::ToUtf8(l.text);
+}
+
+TEST_F(EngineFailure, SourceThatCannotBeDecodedFurtherIsOneError)
+{
+    // More garbage than the decoder looks through for the next frame, with audio behind it.
+    const Pcm pcm = testaudio::Sine(44100, 2, 44100 * 100);
+    const std::wstring src = m_dir + L"\\broken.mp3";
+    ASSERT_TRUE(testaudio::WriteMp3(src, pcm));
+    Damage(src, 64000, 1200 * 1024, 0xFF);
+    g_nSplitMode = 0;
+    g_nSplitLength = 2;
+    const RunRecord rec = RunTasks({MakeTask(src, pcm, m_dir + L"\\out.mp3")}, CONV_MODE_SPLIT);
+    ExpectStoppedWithOneError(rec, L"An error occurred while decoding " + src);
+    // 64000 bytes are 4 s: the first piece is whole, the one under way is removed.
+    testaudio::Decoded d;
+    ASSERT_TRUE(testaudio::DecodeMp3(m_dir + L"\\out  Section 1.mp3", &d));
+    EXPECT_EQ(d.samples.size(), 44100u * 2 * 2);
+    EXPECT_FALSE(FileExists(m_dir + L"\\out  Section 3.mp3"));
+}
+
+TEST_F(EngineFailure, SourceThatEndsEarlyIsConvertedAndSaysSo)
+{
+    // A download that broke off: the probe promised 30 s, about a third is there.
+    const Pcm pcm = testaudio::Sine(44100, 2, 44100 * 30);
+    const std::wstring src = m_dir + L"\\cut off.mp3";
+    ASSERT_TRUE(testaudio::WriteMp3(src, pcm));
+    HANDLE h = CreateFileW(src.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER end;
+    end.QuadPart = 30 * 16000 / 3;
+    SetFilePointerEx(h, end, nullptr, FILE_BEGIN);
+    SetEndOfFile(h);
+    CloseHandle(h);
+    g_nSplitMode = 2;
+    g_nSplitCount = 2;
+    const RunRecord rec = RunTasks({MakeTask(src, pcm, m_dir + L"\\out.mp3")}, CONV_MODE_SPLIT);
+    EXPECT_EQ(rec.Errors(), 0) << testaudio::ToUtf8(rec.ErrorText());
+    EXPECT_EQ(rec.finished, 1);
+    const LogLine* early = nullptr;
+    for (const auto& l : rec.logs)
+        if (l.text.find(L"The source ended early: 30.00 secs of audio expected, ") == 0) early = &l;
+    ASSERT_NE(early, nullptr);
+    EXPECT_EQ(early->severity, LOG_INFO);
+    double found = 0;
+    ASSERT_EQ(swscanf(early->text.c_str(), L"The source ended early: 30.00 secs of audio expected, %lf secs found.", &found), 1);
+    EXPECT_NEAR(found, 10.0, 0.3);
+    testaudio::Decoded d;
+    ASSERT_TRUE(testaudio::DecodeMp3(m_dir + L"\\out  Section 1.mp3", &d));
+    EXPECT_NEAR(double(d.samples.size()) / (44100.0 * 2), found, 0.05);
+    EXPECT_NEAR(rec.lastOverall, 100.0f, 0.01f) << "the bars go on to the end";
 }
 
 TEST_F(EngineFailure, UnwritableOutputFolder)
@@ -122,6 +348,8 @@ TEST_F(EngineFailure, JoinWithAMissingInputFails)
     delete task.m_pJoinFiles;
     ExpectStoppedWithOneError(rec, L"File Error: ");
     EXPECT_EQ(rec.titles, (std::vector<std::wstring>{L"Joining 1/3", L"Joining 2/3"}));
+    // The join without its second input is not the file the user asked for: nothing is left.
+    EXPECT_FALSE(FileExists(m_dir + L"\\joined.mp3"));
 }
 
 TEST_F(EngineFailure, CancelReachesEveryStagePromptly)

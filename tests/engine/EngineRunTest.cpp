@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <numeric>
 
 #include "EngineHarness.h"
 #include "Settings.h"
+#include "TextConvert.h"
 
 using namespace enginetest;
 using testaudio::Decoded;
@@ -29,7 +31,11 @@ protected:
             return IDOK;
         }));
     }
-    void TearDown() override { m_hook.reset(); }
+    void TearDown() override
+    {
+        m_hook.reset();
+        g_pszEncoderLibrary = L"lame_enc.dll";
+    }
 
     // Writes `pcm` as an MP3 named `name` into `dir`; returns its path.
     static std::wstring Source(const std::wstring& dir, const std::wstring& name, const Pcm& pcm)
@@ -124,7 +130,10 @@ TEST_F(EngineRun, InfoTagNeverGoesToABestFitLookAlike)
     Decoded decoyBefore, decoyAfter;
     ASSERT_TRUE(testaudio::DecodeMp3(decoy, &decoyBefore));
 
+    // Only a library without the wide entry point takes the 8-bit name.
+    g_pszEncoderLibrary = L"lame_enc_ansi.dll";
     const RunRecord rec = RunTasks({MakeTask(src, pcm, dir + L"\\\u0101.mp3")}, CONV_MODE_SPLIT);
+    g_pszEncoderLibrary = L"lame_enc.dll";
     EXPECT_EQ(rec.Errors(), 0) << testaudio::ToUtf8(rec.ErrorText());
     ASSERT_TRUE(GetFileAttributesExW(decoy.c_str(), GetFileExInfoStandard, &after));
     EXPECT_EQ(CompareFileTime(&before.ftLastWriteTime, &after.ftLastWriteTime), 0);
@@ -141,6 +150,89 @@ TEST_F(EngineRun, InfoTagNeverGoesToABestFitLookAlike)
     } else {
         std::printf("info tag written through the short name\n");
         EXPECT_EQ(got, pcm.samples.size());
+    }
+}
+
+// The pieces get their info tag whatever their name, so that they add up to the source: through
+// the wide entry point of our library, or through the 8-bit name with a library that has only
+// that (kept for other BladeEnc-style libraries).
+TEST_F(EngineRun, PiecesAddUpToTheSourceWhateverTheirName)
+{
+    struct Case {
+        const wchar_t* library;
+        const wchar_t* folder;
+        const wchar_t* name;
+    };
+    const Case cases[] = {
+        // Cyrillic and CJK: no 8-bit code page holds both (only a UTF-8 one).
+        {L"lame_enc.dll", L"\u6B4C\u0446", L"\u041F\u0435\u0441\u043D\u044F \u6B4C"},
+        {L"lame_enc_ansi.dll", L"plain", L"Song"},
+        {L"lame_enc_ansi.dll", L"Caf\u00E9", L"\u00C5ngstr\u00F6m"},
+    };
+    g_nSplitMode = 0;
+    g_nSplitLength = 2;
+    const Pcm pcm = testaudio::Sine(44100, 2, 44100 * 5 + 333);
+    const std::wstring root = testaudio::TempDir(L"names");
+    int k = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testaudio::ToUtf8(std::wstring(c.library) + L" " + c.name));
+        const std::wstring dir = root + L"\\" + std::to_wstring(++k) + c.folder;
+        CreateDirectoryW(dir.c_str(), nullptr);
+        const std::wstring base = dir + L"\\" + c.name;
+        std::unique_ptr<char[]> narrow(WideToAnsiExactDup(base.c_str()));
+        if (std::wstring(c.library) == L"lame_enc_ansi.dll" && !narrow) {
+            std::printf("the ANSI code page has not these letters: case skipped\n");
+            continue;
+        }
+        const std::wstring src = Source(dir, L"src.mp3", pcm);
+        g_pszEncoderLibrary = c.library;
+        const RunRecord rec = RunTasks({MakeTask(src, pcm, base + L".mp3")}, CONV_MODE_SPLIT);
+        g_pszEncoderLibrary = L"lame_enc.dll";
+        EXPECT_EQ(rec.Errors(), 0) << testaudio::ToUtf8(rec.ErrorText());
+        for (const auto& l : rec.logs) EXPECT_NE(l.text.find(L"No info tag"), 0u) << testaudio::ToUtf8(l.text);
+        std::vector<size_t> got;
+        for (int i = 1; i <= 3; ++i) got.push_back(DecodedSamples(base + L"  Section " + std::to_wstring(i) + L".mp3"));
+        EXPECT_EQ(got, (std::vector<size_t>{176400, 176400, 88200 + 666}));
+    }
+}
+
+// Values a hand-edited settings file can hold that would break a run are made safe where the
+// run uses them.
+TEST_F(EngineRun, HandEditedSettingsAreSafeAtUse)
+{
+    struct Case {
+        const char* name;
+        short mode;
+        int length;
+        double size;
+        std::vector<size_t> expected;  // interleaved samples per piece
+    };
+    const double nan = std::nan("");
+    const Case cases[] = {
+        {"mode 7 splits by length", 7, 2, 1.0, {176400, 176400, 88200}},
+        {"mode -3 splits by length", -3, 2, 1.0, {176400, 176400, 88200}},
+        {"length 0 is the default 60 s", 0, 0, 1.0, {441000}},
+        {"length far too long", 0, 2000000000, 1.0, {441000}},
+        {"size that overflows the byte limit", 1, 60, 1e300, {441000}},
+        {"size not a number", 1, 60, nan, {441000}},
+        {"size below zero", 1, 60, -5.0, {441000}},
+    };
+    const Pcm pcm = testaudio::Sine(44100, 2, 44100 * 5);
+    const std::wstring dir = testaudio::TempDir(L"hand-edited");
+    const std::wstring src = Source(dir, L"src.mp3", pcm);
+    int k = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_nSplitMode = c.mode;
+        g_nSplitLength = c.length;
+        g_dSplitSize = c.size;
+        const std::wstring base = dir + L"\\c" + std::to_wstring(++k);
+        const RunRecord rec = RunTasks({MakeTask(src, pcm, base + L".mp3")}, CONV_MODE_SPLIT);
+        EXPECT_EQ(rec.Errors(), 0) << testaudio::ToUtf8(rec.ErrorText());
+        std::vector<size_t> got;
+        for (int i = 1; FileExists(base + L"  Section " + std::to_wstring(i) + L".mp3"); ++i)
+            got.push_back(DecodedSamples(base + L"  Section " + std::to_wstring(i) + L".mp3"));
+        EXPECT_EQ(got, c.expected);
     }
 }
 
@@ -225,6 +317,82 @@ TEST_F(EngineRun, CutLongerThanItsExpectedLengthEnds)
         EXPECT_TRUE(rec.threadsEnded);
         EXPECT_EQ(DecodedSamples(dir + L"\\out" + std::to_wstring(effects) + L"  Section 1.mp3"), task.m_nTotalSamples);
     }
+}
+
+// Size of the MPEG-1 layer III frame whose header is at p (0 when it is none).
+size_t Mpeg1FrameSize(const unsigned char* p)
+{
+    static const int kbps[] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
+    if (p[0] != 0xFF || (p[1] & 0xFE) != 0xFA || (p[2] >> 2 & 3) != 0) return 0;  // 44100 Hz only
+    const int rate = kbps[p[2] >> 4];
+    return rate ? size_t(144000 * rate / 44100 + (p[2] >> 1 & 1)) : 0;
+}
+
+// The tenth frame of a 32 kbit/s mono MP3 of `pcm`, as bytes.
+std::vector<unsigned char> TenthFrame(const std::wstring& path, const Pcm& pcm)
+{
+    // At 32 kbit/s a frame has no room for the info tag, which WriteMp3 then reports; the frames
+    // themselves are written all the same.
+    testaudio::WriteMp3(path, pcm, 32);
+    std::vector<unsigned char> bytes;
+    FILE* f = _wfopen(path.c_str(), L"rb");
+    if (!f) return {};
+    unsigned char buf[65536];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) bytes.insert(bytes.end(), buf, buf + n);
+    fclose(f);
+    size_t pos = 0;
+    for (int i = 0; i < 10; ++i) {
+        if (pos + 4 > bytes.size() || !Mpeg1FrameSize(&bytes[pos])) return {};
+        pos += Mpeg1FrameSize(&bytes[pos]);
+    }
+    const size_t n = Mpeg1FrameSize(&bytes[pos]);
+    if (!n || pos + n > bytes.size()) return {};
+    return std::vector<unsigned char>(bytes.begin() + long(pos), bytes.begin() + long(pos + n));
+}
+
+// A cut that starts past 2^31 sample frames (13.5 hours at 44100 Hz): the decoder's seek must
+// not wrap. The source (about 200 MB) is one silent frame repeated up to 13 h 33 min 10 s and
+// one frame of a tone after that; the cut starts 10 s into the tone.
+TEST_F(EngineRun, CutPastThirteenAndAHalfHours)
+{
+    const std::wstring dir = testaudio::TempDir(L"long-cut");
+    const std::vector<unsigned char> silent = TenthFrame(dir + L"\\silent.mp3", testaudio::Sine(44100, 1, 44100, 440.0, 0.0));
+    const std::vector<unsigned char> tone = TenthFrame(dir + L"\\tone.mp3", testaudio::Sine(44100, 1, 44100, 440.0, 0.5));
+    ASSERT_FALSE(silent.empty());
+    ASSERT_FALSE(tone.empty());
+    const uint64_t toneFrom = 44100ull * 48790 / 1152, frames = 44100ull * 48830 / 1152;
+    const std::wstring src = dir + L"\\long.mp3";
+    {
+        FILE* f = _wfopen(src.c_str(), L"wb");
+        ASSERT_NE(f, nullptr);
+        std::vector<unsigned char> block;
+        for (uint64_t i = 0; i < frames; ++i) {
+            const auto& frame = i < toneFrom ? silent : tone;
+            block.insert(block.end(), frame.begin(), frame.end());
+            if (block.size() > (1 << 20) || i + 1 == frames) {
+                ASSERT_EQ(fwrite(block.data(), 1, block.size(), f), block.size());
+                block.clear();
+            }
+        }
+        fclose(f);
+    }
+    Pcm pcm;
+    pcm.rate = 44100;
+    pcm.channels = 1;
+    CConversionTask task = MakeTask(src, pcm, dir + L"\\cut.mp3");
+    task.m_nCutStart = 44100ull * 48800;  // 13 h 33 min 20 s: 2,152,080,000 sample frames
+    task.m_nCutLength = 44100 * 2;
+    task.m_nTotalSamples = 44100 * 2;
+    const RunRecord rec = RunTasks({task}, CONV_MODE_SPLIT);
+    DeleteFileW(src.c_str());
+    EXPECT_EQ(rec.Errors(), 0) << testaudio::ToUtf8(rec.ErrorText());
+    EXPECT_EQ(rec.finished, 1);
+    Decoded d;
+    ASSERT_TRUE(testaudio::DecodeMp3(dir + L"\\cut  Section 1.mp3", &d));
+    EXPECT_EQ(d.samples.size(), 44100u * 2);
+    double energy = 0;
+    for (int32_t v : d.samples) energy += std::abs(double(v) / 2147483648.0);
+    EXPECT_GT(energy / double(d.samples.size() + 1), 0.01) << "the cut holds the silence from before the tone";
 }
 
 TEST_F(EngineRun, JoinHoldsTheSumOfItsInputs)

@@ -209,10 +209,10 @@ protected:
     void SetUp() override { ASSERT_TRUE(Dll().module) << "lame_enc.dll must lie beside the test program"; }
 };
 
-TEST_F(LameEnc, ExportsTheSixEntryPointsByPlainName)
+TEST_F(LameEnc, ExportsItsEntryPointsByPlainName)
 {
     for (const char* name : {"beInitStream", "beEncodeChunkFloatS16NI", "beDeinitStream", "beCloseStream",
-                             "beWriteVBRHeader", "beWriteInfoTag"})
+                             "beWriteVBRHeader", "beWriteInfoTag", "beWriteInfoTagW"})
         EXPECT_NE(GetProcAddress(Dll().module, name), nullptr) << name;
 }
 
@@ -561,6 +561,31 @@ TEST_F(LameEnc, InfoTagTakesAnAnsiPathWithNonAsciiLetters)
     const Pcm pcm = testaudio::Sine(44100, 2, 30000);
     ASSERT_EQ(EncodeFile(path, pcm, EngineConfig(44100, BE_MP3_MODE_JSTEREO, 128)), BE_ERR_SUCCESSFUL);
     ExpectRoundTrip(path, pcm);
+}
+
+TEST_F(LameEnc, WideInfoTagTakesAnyName)
+{
+    // Cyrillic and CJK together: no 8-bit code page but UTF-8 holds both.
+    const std::wstring dir = testaudio::TempDir(L"lame-wide");
+    const std::wstring path = dir + L"\\\u041F\u0435\u0441\u043D\u044F \u6B4C.mp3";
+    const auto infoTagW = BeGetProc<BEWRITEINFOTAGW>(Dll().module, TEXT_BEWRITEINFOTAGW);
+    ASSERT_NE(infoTagW, nullptr);
+    const Pcm pcm = testaudio::Sine(44100, 2, 30000);
+    Session s;
+    ASSERT_EQ(s.Init(EngineConfig(44100, BE_MP3_MODE_JSTEREO, 128), path), BE_ERR_SUCCESSFUL);
+    while (s.Feed(pcm)) {
+    }
+    s.Close();
+    EXPECT_EQ(infoTagW(s.handle(), path.c_str()), BE_ERR_SUCCESSFUL);
+    EXPECT_EQ(infoTagW(s.handle(), path.c_str()), BE_ERR_INVALID_HANDLE) << "the tag call released the stream";
+    ExpectRoundTrip(path, pcm);
+
+    // An empty name after the close releases the stream, as with the 8-bit call.
+    Session t;
+    ASSERT_EQ(t.Init(EngineConfig(44100, BE_MP3_MODE_JSTEREO, 128), dir + L"\\b.mp3"), BE_ERR_SUCCESSFUL);
+    t.Close();
+    EXPECT_EQ(infoTagW(t.handle(), L""), BE_ERR_INVALID_FORMAT_PARAMETERS);
+    EXPECT_EQ(infoTagW(t.handle(), path.c_str()), BE_ERR_INVALID_HANDLE);
 }
 
 }  // namespace

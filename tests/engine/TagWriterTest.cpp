@@ -18,10 +18,22 @@ std::wstring Text(const TagLib::String& s)
     return s.toWString();
 }
 
+// The text of the one frame of that id; a second frame of the id is a fault of its own.
 std::wstring Frame(TagLib::ID3v2::Tag* tag, const char* id)
 {
     const auto& list = tag->frameListMap()[id];
+    EXPECT_LE(list.size(), 1u) << id << " is there more than once";
     return list.isEmpty() ? std::wstring(L"<none>") : Text(list.front()->toString());
+}
+
+// The one value of an APE item.
+std::wstring Item(TagLib::APE::Tag* tag, const char* key)
+{
+    const auto& items = tag->itemListMap();
+    if (!items.contains(key)) return L"<none>";
+    const TagLib::StringList values = items[key].values();
+    EXPECT_EQ(values.size(), 1u) << key << " holds more than one value";
+    return values.isEmpty() ? std::wstring(L"<none>") : Text(values.front());
 }
 
 TEST(TagWriter, SourceKindsRoundTrip)
@@ -68,15 +80,18 @@ TEST(TagWriter, SourceKindsRoundTrip)
             EXPECT_EQ(Frame(v2, "TDRC"), L"2009-05-01");
             EXPECT_EQ(Frame(v2, "TENC"), g_pszProductText);
             EXPECT_EQ(Text(v2->comment()), L"Note");
+            // Every frame id once only, the comment too.
+            for (const auto& entry : v2->frameListMap())
+                EXPECT_LE(entry.second.size(), 1u) << std::string(entry.first.data(), entry.first.size());
         }
         if (kinds & TAG_APE) {
             TagLib::APE::Tag* ape = file.APETag();
             const auto& items = ape->itemListMap();
-            EXPECT_EQ(Text(items["TRACK"].toString()), L"3/12");
-            EXPECT_EQ(Text(items["TITLE"].toString()), title);
+            EXPECT_EQ(Item(ape, "TRACK"), L"3/12");
+            EXPECT_EQ(Item(ape, "TITLE"), title);
             EXPECT_FALSE(items.contains("ALBUM ARTIST"));
-            EXPECT_EQ(Text(items["DATE"].toString()), L"2009-05-01");
-            EXPECT_EQ(Text(items["ENCODED BY"].toString()), g_pszProductText);
+            EXPECT_EQ(Item(ape, "DATE"), L"2009-05-01");
+            EXPECT_EQ(Item(ape, "ENCODED BY"), g_pszProductText);
         }
         // Tags don't disturb the audio.
         testaudio::Decoded d;

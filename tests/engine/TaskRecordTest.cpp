@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "ConversionTask.h"
 #include "Settings.h"
 
@@ -70,3 +72,47 @@ TEST(Settings, InitialValuesAreTheDefaults)
 }
 
 }  // namespace
+
+// What a run makes of values a hand-edited settings file can hold.
+TEST(Settings, ValuesInUseStayInTheirRanges)
+{
+    const short mode = g_nSplitMode, count = g_nSplitCount, tick = g_nTickFreq, loc = g_nJoinLoc;
+    const int length = g_nSplitLength;
+    const double size = g_dSplitSize;
+    struct Case {
+        const char* name;
+        void (*set)();
+        int (*get)();
+        int expected;
+    };
+    const Case cases[] = {
+        {"Mode 2", [] { g_nSplitMode = 2; }, [] { return int(SplitModeInUse()); }, 2},
+        {"Mode 3", [] { g_nSplitMode = 3; }, [] { return int(SplitModeInUse()); }, 0},
+        {"Mode -1", [] { g_nSplitMode = -1; }, [] { return int(SplitModeInUse()); }, 0},
+        {"Length 0", [] { g_nSplitLength = 0; }, [] { return SplitLengthInUse(); }, 60},
+        {"Length 86400", [] { g_nSplitLength = 86400; }, [] { return SplitLengthInUse(); }, 86400},
+        {"Length 86401", [] { g_nSplitLength = 86401; }, [] { return SplitLengthInUse(); }, 86400},
+        {"Count 1", [] { g_nSplitCount = 1; }, [] { return SplitCountInUse(); }, 2},
+        {"Count 32767", [] { g_nSplitCount = 32767; }, [] { return SplitCountInUse(); }, 10000},
+        {"TickFreq 0", [] { g_nTickFreq = 0; }, [] { return int(TickFreqInUse()); }, 10},
+        {"TickFreq 120", [] { g_nTickFreq = 120; }, [] { return int(TickFreqInUse()); }, 120},
+        {"TickFreq 500", [] { g_nTickFreq = 500; }, [] { return int(TickFreqInUse()); }, 10},
+        {"Loc 7", [] { g_nJoinLoc = 7; }, [] { return int(JoinLocInUse()); }, 1},
+        {"Loc -2", [] { g_nJoinLoc = -2; }, [] { return int(JoinLocInUse()); }, 1},
+        {"Loc 0", [] { g_nJoinLoc = 0; }, [] { return int(JoinLocInUse()); }, 0},
+        {"Size 1e300 (MB x 1000)", [] { g_dSplitSize = 1e300; }, [] { return int(SplitSizeInUse() * 1000); }, 4096000},
+        {"Size NaN", [] { g_dSplitSize = std::nan(""); }, [] { return int(SplitSizeInUse() * 1000); }, 1000},
+        {"Size 0", [] { g_dSplitSize = 0.0; }, [] { return int(SplitSizeInUse() * 1000); }, 1000},
+        {"Size 0.0001", [] { g_dSplitSize = 0.0001; }, [] { return int(SplitSizeInUse() * 1000); }, 1},
+    };
+    for (const auto& c : cases) {
+        c.set();
+        EXPECT_EQ(c.get(), c.expected) << c.name;
+    }
+    g_nSplitMode = mode;
+    g_nSplitCount = count;
+    g_nTickFreq = tick;
+    g_nJoinLoc = loc;
+    g_nSplitLength = length;
+    g_dSplitSize = size;
+}

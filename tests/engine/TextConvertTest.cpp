@@ -77,4 +77,16 @@ TEST(TextConvert, ExactAnsiRefusesBestFitLookAlikes)
     EXPECT_EQ(cjk, nullptr);
 }
 
+// A system whose ANSI code page is UTF-8 refuses the best-fit flag; the exact form is then the
+// UTF-8 text itself, for any name.
+TEST(TextConvert, ExactFormInUtf8)
+{
+    const wchar_t* name = L"C:\\\u041F\u0435\u0441\u043D\u044F \u6B4C.mp3";
+    std::unique_ptr<char[]> utf8(WideToExactDup(CP_UTF8, name));
+    ASSERT_NE(utf8, nullptr);
+    EXPECT_STREQ(utf8.get(), "C:\\\xD0\x9F\xD0\xB5\xD1\x81\xD0\xBD\xD1\x8F \xE6\xAD\x8C.mp3");
+    std::unique_ptr<char[]> lookAlike(WideToExactDup(1252, L"\u0101"));
+    EXPECT_EQ(lookAlike, nullptr);
+}
+
 }  // namespace
