@@ -43,6 +43,9 @@ public:
     // Items
     int InsertItemEx(UINT nMask, int nItem, LPCWSTR lpszText, UINT nState, UINT nStateMask, int nImage,
                      DWORD_PTR dwData);
+    // Appends a row in one step: cells[0] is its name, cells[c] the text of column c; nImage is the
+    // row's image (-1 for none), dwData its user data. Returns the new row's index, or -1.
+    int AppendRow(const CStringArray& cells, int nImage, DWORD_PTR dwData);
     BOOL DeleteItemEx(int nItem, BOOL bSelectNext);
     int DeleteItemsByState(int nFlags);
     DWORD_PTR GetItemUserData(int nItem) const;
@@ -153,8 +156,10 @@ private:
     class RowSource;
 
     // Runs call on the list's own thread: directly when already there, else through a sent
-    // message, so that calls from a loading thread never interleave with the user's.
-    template <class F> auto OnOwnThread(F call) -> decltype(call())
+    // message, so that calls from a loading thread never interleave with the user's. Every public
+    // call goes through here: a read that walks the rows or the stored keys would otherwise see
+    // them change under it.
+    template <class F> auto OnOwnThread(F call) const -> decltype(call())
     {
         typedef decltype(call()) R;
         if (!m_hWnd || ::GetWindowThreadProcessId(m_hWnd, NULL) == ::GetCurrentThreadId())
