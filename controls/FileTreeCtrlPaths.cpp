@@ -347,8 +347,10 @@ BOOL CFileTreeCtrl::IsShared(const CString& sPath)
 int CFileTreeCtrl::GetIconIndex(LPITEMIDLIST lpPIDL)
 {
     SHFILEINFOW sfi = {};
+    // Only the index is wanted, so no SHGFI_LINKOVERLAY: that flag matters only for an icon
+    // handle, and under Wine it turns the index into the shortcut overlay's.
     ::SHGetFileInfoW(reinterpret_cast<LPCWSTR>(lpPIDL), 0, &sfi, sizeof(sfi),
-                     SHGFI_PIDL | SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_LINKOVERLAY);
+                     SHGFI_PIDL | SHGFI_SYSICONINDEX | SHGFI_SMALLICON);
     return sfi.iIcon;
 }
 
