@@ -120,6 +120,12 @@ HTREEITEM CFileTreeCtrl::CreateFolder(HTREEITEM hParentItem, CString& sNewFolder
     CFileTreeCtrlItemInfo* pParent = GetItemInfo(hParentItem);
     if (!pParent || !m_bAllowCreateFolder || pParent->NodeType == CFileTreeCtrlItemInfo::Network)
         return nullptr;
+    // Items without a folder of their own (My Computer, the network, a server) have no place for
+    // a new folder; an empty path would put it at the root of the current drive.
+    const DWORD dwParentAttributes = pParent->FullPath.IsEmpty() ? INVALID_FILE_ATTRIBUTES
+                                                                 : QueryAttributes(pParent->FullPath);
+    if (dwParentAttributes == INVALID_FILE_ATTRIBUTES || !(dwParentAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return nullptr;
     if (sNewFolder.IsEmpty())
         sNewFolder = GetNewFolderName(pParent->FullPath);
 

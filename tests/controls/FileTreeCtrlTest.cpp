@@ -440,6 +440,29 @@ TEST_F(FileTreeTest, OperationsAreOffByDefault)
     EXPECT_EQ(tree.shellVerbs.size(), 3u);
 }
 
+TEST_F(FileTreeTest, NoFolderIsCreatedUnderItemsWithoutAFolderPath)
+{
+    Build();
+    tree.m_bAllowRename = tree.m_bAllowCreateFolder = TRUE;
+    wchar_t current[MAX_PATH] = {};
+    ::GetCurrentDirectoryW(MAX_PATH, current);
+    const CString strayFolder = CString(current).Left(2) + L"\\New Folder";
+    const bool strayBefore = Exists(strayFolder);
+    for (HTREEITEM parent : {tree.GetMyComputerItem(), tree.GetNetworkItem()})
+    {
+        ASSERT_NE(parent, nullptr);
+        tree.Expand(parent, TVE_EXPAND);
+        const std::vector<CString> before = tree.ChildNames(parent);
+        CString name;
+        EXPECT_EQ(tree.CreateFolder(parent, name), nullptr) << CStringA(tree.Text(parent)).GetString();
+        EXPECT_EQ(tree.ChildNames(parent), before) << "no item made up in the tree";
+    }
+    const bool strayMade = !strayBefore && Exists(strayFolder);
+    if (strayMade)
+        ::RemoveDirectoryW(strayFolder);
+    EXPECT_FALSE(strayMade) << "nothing made at the root of the current drive";
+}
+
 TEST_F(FileTreeTest, CreateAndRenameFolders)
 {
     fx.Folder(L"existing");
