@@ -92,6 +92,9 @@ BOOL CFileTreeCtrl::Delete(HTREEITEM hItem)
             hNewSel = GetNextSiblingItem(hItem);
         if (!hNewSel)
             hNewSel = hParent;
+        // The tree may select another item on its own while deleting (Wine takes the next
+        // sibling); only where the delete ends counts for the history.
+        BeginHistoryStep();
         bRemoved = DeleteItem(hItem);
         if (bRemoved && hNewSel)
         {
@@ -99,6 +102,7 @@ BOOL CFileTreeCtrl::Delete(HTREEITEM hItem)
             if (hNewSel == hParent)
                 SetChildrenFlag(hParent, 0);
         }
+        EndHistoryStep();
     }
     ResumeMonitoring(bWasMonitoring, sMonitored);
     return bRemoved;
@@ -200,6 +204,27 @@ BOOL CFileTreeCtrl::UpOneLevel()
     if (!hParent)
         return FALSE;
     return Select(hParent, TVGN_CARET);
+}
+
+void CFileTreeCtrl::BeginHistoryStep()
+{
+    if (m_nHistoryStepDepth++ > 0)
+        return;
+    m_bHistoryStepWasUpdating = m_bUpdatingHistorySelection;
+    m_hHistoryStepFrom = m_bUpdatingHistorySelection ? nullptr : GetSelectedItem();
+    m_bUpdatingHistorySelection = TRUE;
+}
+
+void CFileTreeCtrl::EndHistoryStep()
+{
+    if (m_nHistoryStepDepth == 0 || --m_nHistoryStepDepth > 0)
+        return;
+    m_bUpdatingHistorySelection = m_bHistoryStepWasUpdating;
+    // A deleted item has cleared m_hHistoryStepFrom on its way out.
+    HTREEITEM hFrom = m_hHistoryStepFrom;
+    m_hHistoryStepFrom = nullptr;
+    if (hFrom && GetSelectedItem() != hFrom)
+        AddToHistory(hFrom);
 }
 
 void CFileTreeCtrl::AddToHistory(HTREEITEM hItem)

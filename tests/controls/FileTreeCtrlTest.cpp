@@ -710,6 +710,84 @@ TEST_F(FileTreeTest, HistoryKeepsTwentyAndMovesBackAndForth)
     EXPECT_FALSE(tree.PreTranslateMessage(&f10));  // without Shift it goes to the base class
 }
 
+TEST_F(FileTreeTest, HistoryKeepsWhatTheUserChoseThroughLookupsDeletesAndRefresh)
+{
+    for (const wchar_t* name : {L"a", L"a\\deep", L"b", L"c", L"d"})
+        fx.Folder(name);
+    tree.m_bAllowDelete = TRUE;
+    Build();
+    auto paths = [&](const CArray<HTREEITEM, HTREEITEM>& list) {
+        std::vector<CString> out;
+        for (INT_PTR i = 0; i < list.GetSize(); i++)
+        {
+            CString path = tree.ItemToPath(list[i]);
+            out.push_back(path.IsEmpty() ? tree.Text(list[i]) : path);
+        }
+        return out;
+    };
+    HTREEITEM root = tree.SetSelectedPath(fx.Path(), TRUE);
+    ASSERT_NE(root, nullptr);
+    const std::vector<CString> start = paths(tree.GetBackHistory());
+
+    // A lookup is one step: from where the selection was to where it ends, not the folders on
+    // the way.
+    tree.SetSelectedPath(fx(L"a\\deep"), FALSE);
+    std::vector<CString> expected = start;
+    expected.push_back(fx.Path());
+    EXPECT_EQ(paths(tree.GetBackHistory()), expected);
+
+    // The user walks b, c, d, goes back once, and deletes c, where Back took them.
+    for (const wchar_t* name : {L"b", L"c", L"d"})
+        tree.Select(Item(fx(name)), TVGN_CARET);
+    ASSERT_TRUE(tree.Back());
+    ASSERT_EQ(tree.GetSelectedItem(), Item(fx(L"c")));
+    expected.push_back(fx(L"a\\deep"));
+    expected.push_back(fx(L"b"));
+    EXPECT_EQ(paths(tree.GetBackHistory()), expected);
+    {
+        BoxAnswerer answerer;
+        Key(WM_KEYDOWN, VK_DELETE);
+    }
+    ASSERT_FALSE(Exists(fx(L"c")));
+    EXPECT_EQ(tree.GetSelectedItem(), Item(fx(L"b"))) << "the previous sibling";
+    EXPECT_EQ(paths(tree.GetBackHistory()), expected) << "d, which the tree passed through, is not recorded";
+    EXPECT_EQ(paths(tree.GetForwardHistory()), std::vector<CString>{fx(L"d")});
+
+    // F5 rebuilds the tree: both lists keep their places, found again by path.
+    const int refreshes = tree.refreshCount;
+    Key(WM_KEYDOWN, VK_F5);
+    EXPECT_EQ(tree.refreshCount, refreshes + 1);
+    EXPECT_EQ(tree.GetSelectedItem(), Item(fx(L"b")));
+    EXPECT_EQ(paths(tree.GetBackHistory()), expected);
+    EXPECT_EQ(paths(tree.GetForwardHistory()), std::vector<CString>{fx(L"d")});
+    ASSERT_TRUE(tree.Back());
+    EXPECT_EQ(tree.GetSelectedItem(), Item(fx(L"b")));
+    ASSERT_TRUE(tree.Back());
+    EXPECT_EQ(tree.ItemToPath(tree.GetSelectedItem()), fx(L"a\\deep"));
+}
+
+TEST_F(FileTreeTest, LookupAfterCollapsingTheDesktopExpandsWhatItNeeds)
+{
+    fx.Folder(L"inner");
+    Build();
+    HTREEITEM desktop = tree.GetDesktopItem();
+    ASSERT_NE(desktop, nullptr);
+    tree.Select(desktop, TVGN_CARET);
+    ::SendMessageW(tree.GetSafeHwnd(), WM_KEYDOWN, VK_RIGHT, 0);
+    ASSERT_TRUE(tree.IsItemExpanded(desktop));
+    ::SendMessageW(tree.GetSafeHwnd(), WM_KEYDOWN, VK_LEFT, 0);  // the user collapses it
+    ASSERT_EQ(tree.GetChildItem(desktop), nullptr);
+    ASSERT_EQ(tree.GetMyComputerItem(), nullptr);
+
+    HTREEITEM inner = tree.SetSelectedPath(fx(L"inner"), FALSE);
+    ASSERT_NE(inner, nullptr);
+    EXPECT_TRUE(SamePath(tree.ItemToPath(inner), fx(L"inner")));
+    EXPECT_EQ(tree.GetSelectedItem(), inner);
+    EXPECT_NE(tree.GetMyComputerItem(), nullptr);
+    EXPECT_NE(tree.GetProfileItem(), nullptr);
+    EXPECT_EQ(tree.GetNextSiblingItem(tree.GetProfileItem()), tree.GetMyComputerItem());
+}
+
 TEST_F(FileTreeTest, NetworkItemsAreNamedFromTheEnumeration)
 {
     tree.networkBatches[L""] = {
