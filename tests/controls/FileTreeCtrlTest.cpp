@@ -788,6 +788,50 @@ TEST_F(FileTreeTest, LookupAfterCollapsingTheDesktopExpandsWhatItNeeds)
     EXPECT_EQ(tree.GetNextSiblingItem(tree.GetProfileItem()), tree.GetMyComputerItem());
 }
 
+TEST_F(FileTreeTest, ALowerHistoryLimitTrimsTheNewestEndOfBothLists)
+{
+    std::vector<HTREEITEM> items;
+    for (const wchar_t* name : {L"f0", L"f1", L"f2", L"f3", L"f4", L"f5"})
+        fx.Folder(name);
+    Build();
+    HTREEITEM root = tree.SetSelectedPath(fx.Path(), TRUE);
+    ASSERT_NE(root, nullptr);
+    for (const wchar_t* name : {L"f0", L"f1", L"f2", L"f3", L"f4", L"f5"})
+    {
+        items.push_back(Item(fx(name)));
+        tree.Select(items.back(), TVGN_CARET);
+    }
+    tree.Back();
+    tree.Back();
+    ASSERT_EQ(tree.GetSelectedItem(), items[3]);
+    ASSERT_EQ(tree.GetForwardHistory().GetSize(), 2);
+    const INT_PTR backBefore = tree.GetBackHistory().GetSize();
+    ASSERT_GE(backBefore, 4);
+
+    tree.SetMaxHistory(2);
+    EXPECT_EQ(tree.GetMaxHistory(), 2);
+    const auto& back = tree.GetBackHistory();
+    const auto& forward = tree.GetForwardHistory();
+    ASSERT_EQ(back.GetSize(), 2);
+    ASSERT_EQ(forward.GetSize(), 2) << "a list within the limit is left alone";
+    EXPECT_EQ(forward[0], items[5]);
+    EXPECT_EQ(forward[1], items[4]);
+    tree.SetMaxHistory(1);
+    ASSERT_EQ(forward.GetSize(), 1);
+    EXPECT_EQ(forward[0], items[5]) << "the newest entry goes first";
+    ASSERT_EQ(back.GetSize(), 1);
+    EXPECT_NE(back[0], items[2]);
+
+    // A new selection now drops the oldest entry to stay within the limit.
+    tree.Select(items[0], TVGN_CARET);
+    ASSERT_EQ(back.GetSize(), 1);
+    EXPECT_EQ(back[0], items[3]);
+    EXPECT_TRUE(tree.Back());
+    EXPECT_EQ(tree.GetSelectedItem(), items[3]);
+    EXPECT_TRUE(tree.Forward());
+    EXPECT_EQ(tree.GetSelectedItem(), items[0]);
+}
+
 TEST_F(FileTreeTest, NetworkItemsAreNamedFromTheEnumeration)
 {
     tree.networkBatches[L""] = {

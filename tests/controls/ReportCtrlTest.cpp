@@ -4,12 +4,14 @@
 #include <afxwin.h>
 #include <afxcmn.h>
 #include <atomic>
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <map>
 #include <thread>
 #include <vector>
 #include "ReportCtrl.h"
+#include "ControlsTestSupport.h"
 
 namespace
 {
@@ -960,6 +962,48 @@ TEST_F(ReportCtrlTest, DraggedHeaderItemsLandRightOfHiddenColumns)
     Pump();
     order = ColumnOrder();
     EXPECT_TRUE((order[0] == 3 && order[1] == 9) || (order[0] == 9 && order[1] == 3));
+}
+
+TEST_F(ReportCtrlTest, HeaderItemsDraggedWithTheMouseLandRightOfHiddenColumns)
+{
+    host.SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    list.SetExtendedStyle(LVS_EX_HEADERDRAGDROP);
+    list.ShowColumn(3, FALSE);
+    list.ShowColumn(9, FALSE);
+    Pump();
+    HWND header = (HWND)list.SendMessage(LVM_GETHEADER);
+    auto onScreen = [&](int column) {
+        RECT r = {};
+        ::SendMessageW(header, HDM_GETITEMRECT, column, (LPARAM)&r);
+        ::MapWindowPoints(header, nullptr, reinterpret_cast<POINT*>(&r), 2);
+        return CRect(r);
+    };
+    auto hiddenFirst = [](const std::vector<int>& order) {
+        return (order[0] == 3 && order[1] == 9) || (order[0] == 9 && order[1] == 3);
+    };
+    ASSERT_TRUE(hiddenFirst(ColumnOrder()));
+
+    // Column 5 dropped on the far left, where the hidden columns are.
+    const CRect five = onScreen(5), zero = onScreen(0);
+    ASSERT_GT(five.Width(), 0);
+    MouseDrag(five.CenterPoint(), CPoint(zero.left + 2, zero.CenterPoint().y));
+    Pump();
+    std::vector<int> order = ColumnOrder();
+    EXPECT_TRUE(hiddenFirst(order));
+    EXPECT_EQ(order[2], 5) << "the dragged column comes first among the shown ones";
+    EXPECT_EQ(order[3], 0);
+    EXPECT_EQ(list.GetColumnWidth(3), 0);
+    EXPECT_EQ(list.GetColumnWidth(9), 0);
+
+    // Column 0 dropped on column 7: it moves there, the hidden columns stay put.
+    const CRect first = onScreen(0), seven = onScreen(7);
+    MouseDrag(first.CenterPoint(), CPoint(seven.CenterPoint().x + 2, seven.CenterPoint().y));
+    Pump();
+    order = ColumnOrder();
+    EXPECT_TRUE(hiddenFirst(order));
+    const auto at = [&](int column) { return std::find(order.begin(), order.end(), column) - order.begin(); };
+    EXPECT_GT(at(0), at(6)) << "column 0 now stands right of column 6";
+    EXPECT_EQ(order[2], 5);
 }
 
 TEST_F(ReportCtrlTest, HeaderSortImagesUseTheSmallImageListWhenTheHeaderHasNone)
