@@ -1197,55 +1197,6 @@ TEST_F(FileTreeTest, RenamingOntoAnExistingNameLosesNothing)
 
 namespace {
 
-// The 16 x 16 picture of one image of the tree's image list on the tree's background.
-std::vector<COLORREF> IconPicture(HIMAGELIST images, int index, COLORREF background)
-{
-    HDC screen = ::GetDC(nullptr);
-    HDC mem = ::CreateCompatibleDC(screen);
-    HBITMAP bmp = ::CreateCompatibleBitmap(screen, 16, 16);
-    HGDIOBJ old = ::SelectObject(mem, bmp);
-    HBRUSH brush = ::CreateSolidBrush(background);
-    RECT all = {0, 0, 16, 16};
-    ::FillRect(mem, &all, brush);
-    ::ImageList_Draw(images, index, mem, 0, 0, ILD_NORMAL);
-    std::vector<COLORREF> pixels;
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x)
-            pixels.push_back(::GetPixel(mem, x, y));
-    ::DeleteObject(brush);
-    ::SelectObject(mem, old);
-    ::DeleteObject(bmp);
-    ::DeleteDC(mem);
-    ::ReleaseDC(nullptr, screen);
-    return pixels;
-}
-
-// TRUE when the picture is drawn somewhere in the part of the item's row left of its text. Only
-// the picture's own pixels count, and nine in ten of them must be there: where it is transparent
-// or half so, the tree's lines show through.
-bool RowShowsPicture(CTreeCtrl& tree, HTREEITEM item, const std::vector<COLORREF>& picture, COLORREF background)
-{
-    const int own = 256 - (int)std::count(picture.begin(), picture.end(), background);
-    if (own < 20)
-        return false;  // next to nothing to look for
-    CRect label;
-    if (!tree.GetItemRect(item, &label, TRUE))
-        return false;
-    HDC dc = ::GetDC(tree.m_hWnd);
-    bool found = false;
-    for (int left = std::max(0, (int)label.left - 24); left <= label.left - 16 && !found; ++left)
-        for (int top = label.top - 1; top + 16 <= label.bottom + 2 && !found; ++top)
-        {
-            int same = 0;
-            for (int i = 0; i < 256; ++i)
-                if (picture[i] != background && ::GetPixel(dc, left + i % 16, top + i / 16) == picture[i])
-                    ++same;
-            found = same * 10 >= own * 9;
-        }
-    ::ReleaseDC(tree.m_hWnd, dc);
-    return found;
-}
-
 TEST_F(FileTreeTest, SpecialItemsDrawTheirOwnIconsNotTheShortcutArrow)
 {
     Build();
@@ -1258,9 +1209,9 @@ TEST_F(FileTreeTest, SpecialItemsDrawTheirOwnIconsNotTheShortcutArrow)
 
     HIMAGELIST images = reinterpret_cast<HIMAGELIST>(tree.SendMessage(TVM_GETIMAGELIST, TVSIL_NORMAL));
     ASSERT_NE(images, nullptr);
-    COLORREF background = (COLORREF)tree.SendMessage(TVM_GETBKCOLOR);
-    if (background == CLR_NONE)
-        background = ::GetSysColor(COLOR_WINDOW);
+    const COLORREF background = TreeBackground(tree);
+    HDC dc = ::GetDC(tree.m_hWnd);
+    const auto onScreen = [dc](int x, int y) { return ::GetPixel(dc, x, y); };
     const struct
     {
         const char* name;
@@ -1285,11 +1236,13 @@ TEST_F(FileTreeTest, SpecialItemsDrawTheirOwnIconsNotTheShortcutArrow)
         ::CoTaskMemFree(pidl);
         EXPECT_EQ(tree.GetIconIndex(it.item), own.iIcon) << it.name;
         const std::vector<COLORREF> ownPicture = IconPicture(images, own.iIcon, background);
-        EXPECT_TRUE(RowShowsPicture(tree, it.item, ownPicture, background)) << it.name << " shows its own icon";
+        EXPECT_TRUE(RowShowsPicture(tree, it.item, ownPicture, background, onScreen)) << it.name << " shows its own icon";
         const std::vector<COLORREF> arrowPicture = IconPicture(images, arrow.iIcon, background);
         if (arrowPicture != ownPicture)
-            EXPECT_FALSE(RowShowsPicture(tree, it.item, arrowPicture, background)) << it.name << " shows the shortcut arrow";
+            EXPECT_FALSE(RowShowsPicture(tree, it.item, arrowPicture, background, onScreen))
+                << it.name << " shows the shortcut arrow";
     }
+    ::ReleaseDC(tree.m_hWnd, dc);
 }
 
 }  // namespace
