@@ -33,7 +33,8 @@ public:
 
     // Where WM_REPORT_SORTED and WM_REPORT_ITEM_EDITED go; the owner sets it before use.
     CWnd* m_pNotifyWnd;
-    // The sort keys, primary first. The owner reads and replaces them to keep its layout.
+    // The sort keys, primary first. The owner reads and replaces them to keep its layout; from
+    // another thread only through GetSortKeys and SetSortKeys.
     CSortKeyArray m_arrSortKeys;
 
     void SetNotifyWnd(CWnd* pWnd) { m_pNotifyWnd = pWnd; }
@@ -94,6 +95,8 @@ public:
     DWORD SetExtendedStyle(DWORD dwStyle);
 
     // Sorting
+    void GetSortKeys(CSortKeyArray& keys) const;
+    void SetSortKeys(const CSortKeyArray& keys);
     void SortByColumn(int nFirst, int nLast, BOOL bHighlight);
     BOOL SortRange(int nFirst, int nLast, int nColumn, BOOL bAscending);
     int CompareItems(int nRow1, int nRow2, int nColumn, int nKeyIndex) const;

@@ -13,11 +13,13 @@ const int HEADER_MENU_GROUP_STARTS[] = {3, 12};
 
 int CReportCtrl::GetColumnCount() const
 {
-    // The list view may make its header only with the first column.
-    HWND header = (HWND)::SendMessageW(m_hWnd, LVM_GETHEADER, 0, 0);
-    if (!header)
-        return 0;
-    return (int)::SendMessageW(header, HDM_GETITEMCOUNT, 0, 0);
+    return OnOwnThread([=]() {
+        // The list view may make its header only with the first column.
+        HWND header = (HWND)::SendMessageW(m_hWnd, LVM_GETHEADER, 0, 0);
+        if (!header)
+            return 0;
+        return (int)::SendMessageW(header, HDM_GETITEMCOUNT, 0, 0);
+    });
 }
 
 void CReportCtrl::SyncColumnStates()

@@ -32,6 +32,16 @@ void CReportCtrl::OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult)
         SortByColumn(0, GetItemCount() - 1, TRUE);
 }
 
+void CReportCtrl::GetSortKeys(CSortKeyArray& keys) const
+{
+    OnOwnThread([&]() { keys.Copy(m_arrSortKeys); });
+}
+
+void CReportCtrl::SetSortKeys(const CSortKeyArray& keys)
+{
+    OnOwnThread([&]() { m_arrSortKeys.Copy(keys); });
+}
+
 void CReportCtrl::SortByColumn(int nFirst, int nLast, BOOL bHighlight)
 {
     OnOwnThread([=]() {

@@ -732,7 +732,7 @@ TEST_F(ReportCtrlTest, EveryCallFromAnotherThreadRunsWholeOnTheListsThread)
     BareCrossThreadWatch watch(list.m_hWnd);
     struct Seen
     {
-        int rows[6], count, next, states, shown;
+        int rows[6], count, next, states, shown, keys, columns;
         DWORD_PTR data;
         COLORREF text;
         BOOL editing, moved;
@@ -750,8 +750,12 @@ TEST_F(ReportCtrlTest, EveryCallFromAnotherThreadRunsWholeOnTheListsThread)
         }
         list.SetItemStates(1, RC_ITEM_CHECKED);
         list.SetItemStates(4, RC_ITEM_CHECKED);
-        list.m_arrSortKeys.RemoveAll();
+        list.SetSortKeys(CSortKeyArray());
         list.SortByColumn(0, 5, TRUE);
+        CSortKeyArray keys;
+        list.GetSortKeys(keys);
+        seen.keys = (int)keys.GetSize();
+        seen.columns = list.GetColumnCount();
         seen.count = list.CountItems(RC_ITEM_CHECKED);
         seen.next = list.FindNextItem(RC_ITEM_CHECKED, 1);
         seen.states = list.GetItemStates(3);
@@ -767,6 +771,8 @@ TEST_F(ReportCtrlTest, EveryCallFromAnotherThreadRunsWholeOnTheListsThread)
 
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(seen.rows[i], i);
+    EXPECT_EQ(seen.keys, 0) << "an empty key list sorts by names but is not stored";
+    EXPECT_EQ(seen.columns, COLUMN_COUNT);
     EXPECT_EQ(seen.count, 2);
     EXPECT_EQ(seen.next, 2) << "c sorts to row 2";
     EXPECT_EQ(seen.states & RC_ITEM_CHECKED, RC_ITEM_CHECKED) << "d";
