@@ -4,7 +4,6 @@
 #include "ShareEnumerator.h"
 #include "SystemImageList.h"
 #include <commdlg.h>
-#include <windowsx.h>
 #include <shellapi.h>
 #include <stdlib.h>
 #include <wchar.h>

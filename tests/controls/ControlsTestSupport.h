@@ -75,9 +75,18 @@ inline void MouseDrag(POINT from, POINT to, int steps = 8)
         ::Sleep(30);
     };
     std::atomic<bool> done(false);
+    const DWORD uiThread = ::GetCurrentThreadId();
     std::thread input([&]() {
         send(from.x, from.y, 0);
         send(from.x, from.y, MOUSEEVENTF_LEFTDOWN);
+        // The rest follows once the press has been taken (a window holds the capture), however
+        // slowly this thread's messages are served.
+        for (int waited = 0; waited < 2000; waited += 10) {
+            GUITHREADINFO info = {};
+            info.cbSize = sizeof(info);
+            if (::GetGUIThreadInfo(uiThread, &info) && info.hwndCapture) break;
+            ::Sleep(10);
+        }
         for (int i = 1; i <= steps; ++i)
             send(from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps, 0);
         send(to.x, to.y, MOUSEEVENTF_LEFTUP);
