@@ -4,10 +4,10 @@
 #include "ShareEnumerator.h"
 #include "SystemImageList.h"
 #include <commdlg.h>
-#include <windowsx.h>
 #include <shellapi.h>
 #include <stdlib.h>
 #include <wchar.h>
+#include <vector>
 
 const UINT WM_FILETREECTRLUPDATECHANGE = ::RegisterWindowMessageW(L"FileTreeCtrlUpdateChange");
 
@@ -385,6 +385,8 @@ void CFileTreeCtrl::ResetSpecialItems()
 void CFileTreeCtrl::ForgetItem(HTREEITEM hItem)
 {
     // A removed item's handle must not be selected again or taken for a special item.
+    if (m_hHistoryStepFrom == hItem)
+        m_hHistoryStepFrom = nullptr;
     for (int i = static_cast<int>(m_PrevItems.GetSize()) - 1; i >= 0; i--)
         if (m_PrevItems[i] == hItem)
             m_PrevItems.RemoveAt(i);
@@ -422,6 +424,7 @@ void CFileTreeCtrl::Refresh()
         return;
     CWaitCursor wait;
     ::SendMessageW(m_hWnd, WM_SETREDRAW, FALSE, 0);
+    BeginHistoryStep();
 
     CString sSelectedPath;
     BOOL bWasExpanded = FALSE;
@@ -431,6 +434,29 @@ void CFileTreeCtrl::Refresh()
         sSelectedPath = ItemToPath(hSelected);
         bWasExpanded = IsItemExpanded(hSelected);
     }
+
+    // The history survives the rebuild: its entries are noted by path (the special items without
+    // one by which of them they are) and found again in the new tree.
+    struct HistoryEntry
+    {
+        int nSpecial;
+        CString sPath;
+    };
+    auto special = [this](HTREEITEM hItem) {
+        const HTREEITEM specials[] = {m_hDesktop, m_hMyComputerRoot, m_hNetworkRoot, m_hProfileRoot,
+                                      m_hMyDocumentsRoot, m_hRootedFolder};
+        for (int i = 0; i < 6; i++)
+            if (hItem && hItem == specials[i])
+                return i;
+        return -1;
+    };
+    auto note = [&](const CArray<HTREEITEM, HTREEITEM>& list) {
+        std::vector<HistoryEntry> entries;
+        for (INT_PTR i = 0; i < list.GetSize(); i++)
+            entries.push_back({special(list[i]), ItemToPath(list[i])});
+        return entries;
+    };
+    const std::vector<HistoryEntry> back = note(m_PrevItems), forward = note(m_NextItems);
 
     g_ShareEnumerator.Refresh();
     StopMonitoring();
@@ -481,9 +507,26 @@ void CFileTreeCtrl::Refresh()
             DisplayPath(m_sDesktopPath, m_hRoot, FALSE, FALSE);
     }
 
+    auto find = [&](const HistoryEntry& entry) -> HTREEITEM {
+        const HTREEITEM specials[] = {m_hDesktop, m_hMyComputerRoot, m_hNetworkRoot, m_hProfileRoot,
+                                      m_hMyDocumentsRoot, m_hRootedFolder};
+        if (entry.nSpecial >= 0)
+            return specials[entry.nSpecial];
+        return entry.sPath.IsEmpty() ? nullptr : WalkToPath(entry.sPath, TRUE);
+    };
+    auto restore = [&](const std::vector<HistoryEntry>& entries, CArray<HTREEITEM, HTREEITEM>& list) {
+        list.RemoveAll();
+        for (const HistoryEntry& entry : entries)
+            if (HTREEITEM hItem = find(entry))
+                list.Add(hItem);
+    };
+    restore(back, m_PrevItems);
+    restore(forward, m_NextItems);
+
     if (!sSelectedPath.IsEmpty())
         SetSelectedPath(sSelectedPath, bWasExpanded);
 
+    EndHistoryStep();
     ::SendMessageW(m_hWnd, WM_SETREDRAW, TRUE, 0);
 }
 

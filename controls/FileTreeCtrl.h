@@ -224,6 +224,9 @@ protected:
     // The selected item while the tree deletes it: the selection change that follows must not
     // put the dead handle into the history.
     HTREEITEM m_hDeletedSelection = nullptr;
+    HTREEITEM m_hHistoryStepFrom = nullptr;
+    int m_nHistoryStepDepth = 0;
+    BOOL m_bHistoryStepWasUpdating = FALSE;
 
     void PreSubclassWindow() override;
 
@@ -251,6 +254,17 @@ private:
     BOOL OpenItem(HTREEITEM hItem);
     BOOL ExecuteOnItem(HTREEITEM hItem, LPCWSTR pszVerb, BOOL bAllowed);
     void AddToHistory(HTREEITEM hItem);
+    // One history step for an operation that selects items on its way (a path lookup, a delete,
+    // a refresh): the changes inside are not recorded; at the end the item selected before goes
+    // to the back history when the operation ended elsewhere and that item still exists.
+    void BeginHistoryStep();
+    void EndHistoryStep();
+    // The walk of SetSelectedPath, selecting each folder on the way.
+    HTREEITEM SelectPathOnTheWay(const CString& sPath, BOOL bExpanded);
+    // The item of a path; with bPopulate, items on the way that were never filled are filled.
+    HTREEITEM WalkToPath(const CString& sPath, BOOL bPopulate);
+    // Fills the Desktop again when collapsing it took away the special items below it.
+    void RestoreDesktopChildren();
     HTREEITEM PopValidHistory(CArray<HTREEITEM, HTREEITEM>& list);
     BOOL IsSpecialItem(HTREEITEM hItem) const;
     // Strip the root folder (and find where a lookup starts); FALSE when the path lies outside.

@@ -92,6 +92,9 @@ BOOL CFileTreeCtrl::Delete(HTREEITEM hItem)
             hNewSel = GetNextSiblingItem(hItem);
         if (!hNewSel)
             hNewSel = hParent;
+        // The tree may select another item on its own while deleting (Wine takes the next
+        // sibling); only where the delete ends counts for the history.
+        BeginHistoryStep();
         bRemoved = DeleteItem(hItem);
         if (bRemoved && hNewSel)
         {
@@ -99,6 +102,7 @@ BOOL CFileTreeCtrl::Delete(HTREEITEM hItem)
             if (hNewSel == hParent)
                 SetChildrenFlag(hParent, 0);
         }
+        EndHistoryStep();
     }
     ResumeMonitoring(bWasMonitoring, sMonitored);
     return bRemoved;
@@ -119,6 +123,12 @@ HTREEITEM CFileTreeCtrl::CreateFolder(HTREEITEM hParentItem, CString& sNewFolder
 {
     CFileTreeCtrlItemInfo* pParent = GetItemInfo(hParentItem);
     if (!pParent || !m_bAllowCreateFolder || pParent->NodeType == CFileTreeCtrlItemInfo::Network)
+        return nullptr;
+    // Items without a folder of their own (My Computer, the network, a server) have no place for
+    // a new folder; an empty path would put it at the root of the current drive.
+    const DWORD dwParentAttributes = pParent->FullPath.IsEmpty() ? INVALID_FILE_ATTRIBUTES
+                                                                 : QueryAttributes(pParent->FullPath);
+    if (dwParentAttributes == INVALID_FILE_ATTRIBUTES || !(dwParentAttributes & FILE_ATTRIBUTE_DIRECTORY))
         return nullptr;
     if (sNewFolder.IsEmpty())
         sNewFolder = GetNewFolderName(pParent->FullPath);
@@ -194,6 +204,27 @@ BOOL CFileTreeCtrl::UpOneLevel()
     if (!hParent)
         return FALSE;
     return Select(hParent, TVGN_CARET);
+}
+
+void CFileTreeCtrl::BeginHistoryStep()
+{
+    if (m_nHistoryStepDepth++ > 0)
+        return;
+    m_bHistoryStepWasUpdating = m_bUpdatingHistorySelection;
+    m_hHistoryStepFrom = m_bUpdatingHistorySelection ? nullptr : GetSelectedItem();
+    m_bUpdatingHistorySelection = TRUE;
+}
+
+void CFileTreeCtrl::EndHistoryStep()
+{
+    if (m_nHistoryStepDepth == 0 || --m_nHistoryStepDepth > 0)
+        return;
+    m_bUpdatingHistorySelection = m_bHistoryStepWasUpdating;
+    // A deleted item has cleared m_hHistoryStepFrom on its way out.
+    HTREEITEM hFrom = m_hHistoryStepFrom;
+    m_hHistoryStepFrom = nullptr;
+    if (hFrom && GetSelectedItem() != hFrom)
+        AddToHistory(hFrom);
 }
 
 void CFileTreeCtrl::AddToHistory(HTREEITEM hItem)

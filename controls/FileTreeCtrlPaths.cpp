@@ -70,6 +70,19 @@ BOOL CFileTreeCtrl::StripRootFolder(CString& sPath, bool bForSelect, HTREEITEM* 
 
 HTREEITEM CFileTreeCtrl::PathToItem(const CString& sPath) const
 {
+    // Without filling, the walk only reads the tree.
+    return const_cast<CFileTreeCtrl*>(this)->WalkToPath(sPath, FALSE);
+}
+
+void CFileTreeCtrl::RestoreDesktopChildren()
+{
+    if (m_sRootFolder.IsEmpty() && m_hRoot && m_hRoot != TVI_ROOT && !GetChildItem(m_hRoot) &&
+        HasChildrenFlag(m_hRoot))
+        PopulateItem(m_hRoot);
+}
+
+HTREEITEM CFileTreeCtrl::WalkToPath(const CString& sPath, BOOL bPopulate)
+{
     CString sSearch = sPath;
     sSearch.MakeUpper();
     if (sSearch.IsEmpty())
@@ -87,6 +100,13 @@ HTREEITEM CFileTreeCtrl::PathToItem(const CString& sPath) const
         hItem = m_hRootedFolder;
     BOOL bDriveMode = m_sRootFolder.IsEmpty();
     CString sRest;
+    if (bPopulate)
+        RestoreDesktopChildren();
+    auto child = [&](HTREEITEM hParent, const CString& sName) {
+        if (bPopulate && hParent && hParent != TVI_ROOT && !GetChildItem(hParent) && HasChildrenFlag(hParent))
+            PopulateItem(hParent);
+        return FindChildByName(hParent == TVI_ROOT ? nullptr : hParent, sName);
+    };
 
     if (m_bShowNetwork && sSearch.GetLength() >= 3 && sSearch.Left(2) == L"\\\\")
     {
@@ -129,13 +149,13 @@ HTREEITEM CFileTreeCtrl::PathToItem(const CString& sPath) const
     {
         CString sComponent = bDriveMode ? sSearch.Left(nFound + 1) : sSearch.Left(nFound);
         bDriveMode = FALSE;
-        hItem = FindChildByName(hItem == TVI_ROOT ? nullptr : hItem, sComponent);
+        hItem = child(hItem, sComponent);
         if (!hItem)
             return nullptr;
         sSearch = sSearch.Mid(nFound + 1);
     }
     if (!sSearch.IsEmpty())
-        hItem = FindChildByName(hItem == TVI_ROOT ? nullptr : hItem, sSearch);
+        hItem = child(hItem, sSearch);
     return hItem == TVI_ROOT ? nullptr : hItem;
 }
 
@@ -158,6 +178,16 @@ CString CFileTreeCtrl::GetSelectedPath()
 
 HTREEITEM CFileTreeCtrl::SetSelectedPath(const CString& sPath, BOOL bExpanded)
 {
+    // The walk selects each folder on the way; the history gets one step, from where the
+    // selection was to where the walk ends.
+    BeginHistoryStep();
+    HTREEITEM hItem = SelectPathOnTheWay(sPath, bExpanded);
+    EndHistoryStep();
+    return hItem;
+}
+
+HTREEITEM CFileTreeCtrl::SelectPathOnTheWay(const CString& sPath, BOOL bExpanded)
+{
     CString sSearch = sPath;
     sSearch.MakeUpper();
     if (sSearch.IsEmpty())
@@ -171,6 +201,8 @@ HTREEITEM CFileTreeCtrl::SetSelectedPath(const CString& sPath, BOOL bExpanded)
         return nullptr;
 
     ::SendMessageW(m_hWnd, WM_SETREDRAW, FALSE, 0);
+    // A collapsed Desktop has dropped the special items the walk starts from.
+    RestoreDesktopChildren();
     HTREEITEM hItem = m_hRoot;
     if (!m_sRootFolder.IsEmpty() && m_hRootedFolder)
         hItem = m_hRootedFolder;
@@ -347,8 +379,10 @@ BOOL CFileTreeCtrl::IsShared(const CString& sPath)
 int CFileTreeCtrl::GetIconIndex(LPITEMIDLIST lpPIDL)
 {
     SHFILEINFOW sfi = {};
+    // Only the index is wanted, so no SHGFI_LINKOVERLAY: that flag matters only for an icon
+    // handle, and under Wine it turns the index into the shortcut overlay's.
     ::SHGetFileInfoW(reinterpret_cast<LPCWSTR>(lpPIDL), 0, &sfi, sizeof(sfi),
-                     SHGFI_PIDL | SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_LINKOVERLAY);
+                     SHGFI_PIDL | SHGFI_SYSICONINDEX | SHGFI_SMALLICON);
     return sfi.iIcon;
 }
 

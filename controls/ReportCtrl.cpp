@@ -86,7 +86,7 @@ int CReportCtrl::OnCreate(LPCREATESTRUCT lpCreateStruct)
 
 DWORD CReportCtrl::SetExtendedStyle(DWORD dwStyle)
 {
-    return CListCtrl::SetExtendedStyle(dwStyle | FORCED_EX_STYLE);
+    return OnOwnThread([=]() { return CListCtrl::SetExtendedStyle(dwStyle | FORCED_EX_STYLE); });
 }
 
 void CReportCtrl::OnDestroy()
@@ -156,12 +156,26 @@ int CReportCtrl::InsertItemEx(UINT nMask, int nItem, LPCWSTR lpszText, UINT nSta
     });
 }
 
+int CReportCtrl::AppendRow(const CStringArray& cells, int nImage, DWORD_PTR dwData)
+{
+    return OnOwnThread([&]() {
+        const int index = InsertItemEx(LVIF_TEXT | LVIF_IMAGE, GetItemCount(),
+                                       cells.GetSize() > 0 ? (LPCWSTR)cells[0] : L"", 0, 0, nImage, dwData);
+        if (index < 0)
+            return -1;
+        for (INT_PTR c = 1; c < cells.GetSize(); ++c)
+            CListCtrl::SetItemText(index, (int)c, cells[c]);
+        return index;
+    });
+}
+
 BOOL CReportCtrl::DeleteItemEx(int nItem, BOOL bSelectNext)
 {
     return OnOwnThread([=]() {
+        EndEdit(m_nEditRow != nItem);
+        // The owner's handler of a committed edit may have changed the list.
         if (!IsValidItem(nItem))
             return FALSE;
-        EndEdit(m_nEditRow != nItem);
         if (bSelectNext && nItem + 1 < GetItemCount())
             CListCtrl::SetItemState(nItem + 1, LVIS_SELECTED, LVIS_SELECTED);
         FreeItemRecord(nItem);
@@ -202,8 +216,10 @@ int CReportCtrl::DeleteItemsByState(int nFlags)
 
 DWORD_PTR CReportCtrl::GetItemUserData(int nItem) const
 {
-    ReportItemData* pData = GetItemRecord(nItem);
-    return pData ? pData->userData : 0;
+    return OnOwnThread([=]() {
+        ReportItemData* pData = GetItemRecord(nItem);
+        return pData ? pData->userData : (DWORD_PTR)0;
+    });
 }
 
 BOOL CReportCtrl::SetItemUserData(int nItem, DWORD_PTR dwData)
@@ -257,9 +273,10 @@ int CReportCtrl::GetCellImage(int nItem, int nColumn) const
 int CReportCtrl::MoveItem(int nItem, int nNewIndex)
 {
     return OnOwnThread([=]() {
+        EndEdit(TRUE);
+        // The owner's handler of a committed edit may have changed the list.
         if (!IsValidItem(nItem))
             return -1;
-        EndEdit(TRUE);
         const int count = GetItemCount();
         int target = nNewIndex < 0 ? 0 : (nNewIndex > count - 1 ? count - 1 : nNewIndex);
         if (target == nItem)
@@ -319,11 +336,13 @@ int CReportCtrl::MoveItemToBottom(int nItem)
 
 int CReportCtrl::GetItemStates(int nItem) const
 {
-    if (!IsValidItem(nItem))
-        return 0;
-    const UINT state = CListCtrl::GetItemState(nItem, LVIS_SELECTED | LVIS_FOCUSED);
-    return ComposeItemStates((state & LVIS_SELECTED) != 0, CListCtrl::GetCheck(nItem) >= 1,
-                             (state & LVIS_FOCUSED) != 0);
+    return OnOwnThread([=]() {
+        if (!IsValidItem(nItem))
+            return 0;
+        const UINT state = CListCtrl::GetItemState(nItem, LVIS_SELECTED | LVIS_FOCUSED);
+        return ComposeItemStates((state & LVIS_SELECTED) != 0, CListCtrl::GetCheck(nItem) >= 1,
+                                 (state & LVIS_FOCUSED) != 0);
+    });
 }
 
 void CReportCtrl::ApplyItemStatesNow(int nItem, int nFlags, BOOL& bAllOk)
@@ -379,29 +398,31 @@ int CReportCtrl::SetItemStatesByFilter(int nFilter, int nFlags)
 
 int CReportCtrl::CountItems(int nFlags) const
 {
-    const int count = GetItemCount();
-    if (nFlags == 0)
-        return 0;
-    if (nFlags & RC_ITEM_ALL)
-        return count;
-    int matching = 0;
-    for (int i = 0; i < count; ++i)
-        if (ItemStatesMatch(GetItemStates(i), nFlags))
-            ++matching;
-    return matching;
+    return OnOwnThread([=]() {
+        const int count = GetItemCount();
+        if (nFlags == 0)
+            return 0;
+        if (nFlags & RC_ITEM_ALL)
+            return count;
+        int matching = 0;
+        for (int i = 0; i < count; ++i)
+            if (ItemStatesMatch(GetItemStates(i), nFlags))
+                ++matching;
+        return matching;
+    });
 }
 
 int CReportCtrl::FindNextItem(int nFlags, int nAfter) const
 {
-    if (nFlags == 0)
+    return OnOwnThread([=]() {
+        if (nFlags == 0)
+            return -1;
+        const int count = GetItemCount();
+        for (int i = (nAfter < -1 ? -1 : nAfter) + 1; i < count; ++i)
+            if (ItemStatesMatch(GetItemStates(i), nFlags))
+                return i;
         return -1;
-    if (nAfter < -1)
-        nAfter = -1;
-    const int count = GetItemCount();
-    for (int i = nAfter + 1; i < count; ++i)
-        if (ItemStatesMatch(GetItemStates(i), nFlags))
-            return i;
-    return -1;
+    });
 }
 
 void CReportCtrl::InvertItems(int nMode)
@@ -428,14 +449,18 @@ void CReportCtrl::InvertItems(int nMode)
 
 COLORREF CReportCtrl::GetCellTextColor(int nRow, int nColumn) const
 {
-    ReportItemData* pData = GetItemRecord(nRow);
-    return pData ? pData->GetTextColor(nColumn) : ::GetSysColor(COLOR_WINDOWTEXT);
+    return OnOwnThread([=]() {
+        ReportItemData* pData = GetItemRecord(nRow);
+        return pData ? pData->GetTextColor(nColumn) : (COLORREF)::GetSysColor(COLOR_WINDOWTEXT);
+    });
 }
 
 COLORREF CReportCtrl::GetCellBackColor(int nRow, int nColumn) const
 {
-    ReportItemData* pData = GetItemRecord(nRow);
-    return pData ? pData->GetBackColor(nColumn) : ::GetSysColor(COLOR_WINDOW);
+    return OnOwnThread([=]() {
+        ReportItemData* pData = GetItemRecord(nRow);
+        return pData ? pData->GetBackColor(nColumn) : (COLORREF)::GetSysColor(COLOR_WINDOW);
+    });
 }
 
 void CReportCtrl::SetCellColor(bool bText, int nRow, int nColumn, COLORREF color, BOOL bRedraw)
@@ -473,7 +498,11 @@ void CReportCtrl::ApplyStripeColors(BOOL bHighlight)
 {
     OnOwnThread([=]() {
         SetRedrawFlag(FALSE);
-        const int sortColumn = m_arrSortKeys.GetSize() > 0 ? m_arrSortKeys[0].column : -1;
+        // The highlighted column is the primary key among the columns the list has.
+        CSortKeyArray stored, effective;
+        stored.Copy(m_arrSortKeys);
+        PrepareSortKeys(stored, GetColumnCount(), effective);
+        const int sortColumn = stored.GetSize() > 0 ? stored[0].column : -1;
         const int rows = GetItemCount();
         const int columns = GetColumnCount();
         for (int r = 0; r < rows; ++r)
@@ -494,12 +523,12 @@ void CReportCtrl::ApplyStripeColors(BOOL bHighlight)
 
 void CReportCtrl::SetShowEmptyTips(BOOL bShow)
 {
-    m_bShowEmptyTips = bShow;
+    OnOwnThread([=]() { m_bShowEmptyTips = bShow; });
 }
 
 void CReportCtrl::UseExplorerTheme()
 {
-    ApplyWindowTheme(m_hWnd, L"ListView", L"Explorer", NULL);
+    OnOwnThread([=]() { ApplyWindowTheme(m_hWnd, L"ListView", L"Explorer", NULL); });
 }
 
 void CReportCtrl::SetRedrawFlag(BOOL bRedraw)

@@ -33,7 +33,8 @@ public:
 
     // Where WM_REPORT_SORTED and WM_REPORT_ITEM_EDITED go; the owner sets it before use.
     CWnd* m_pNotifyWnd;
-    // The sort keys, primary first. The owner reads and replaces them to keep its layout.
+    // The sort keys, primary first. The owner reads and replaces them to keep its layout; from
+    // another thread only through GetSortKeys and SetSortKeys.
     CSortKeyArray m_arrSortKeys;
 
     void SetNotifyWnd(CWnd* pWnd) { m_pNotifyWnd = pWnd; }
@@ -43,6 +44,9 @@ public:
     // Items
     int InsertItemEx(UINT nMask, int nItem, LPCWSTR lpszText, UINT nState, UINT nStateMask, int nImage,
                      DWORD_PTR dwData);
+    // Appends a row in one step: cells[0] is its name, cells[c] the text of column c; nImage is the
+    // row's image (-1 for none), dwData its user data. Returns the new row's index, or -1.
+    int AppendRow(const CStringArray& cells, int nImage, DWORD_PTR dwData);
     BOOL DeleteItemEx(int nItem, BOOL bSelectNext);
     int DeleteItemsByState(int nFlags);
     DWORD_PTR GetItemUserData(int nItem) const;
@@ -91,6 +95,8 @@ public:
     DWORD SetExtendedStyle(DWORD dwStyle);
 
     // Sorting
+    void GetSortKeys(CSortKeyArray& keys) const;
+    void SetSortKeys(const CSortKeyArray& keys);
     void SortByColumn(int nFirst, int nLast, BOOL bHighlight);
     BOOL SortRange(int nFirst, int nLast, int nColumn, BOOL bAscending);
     int CompareItems(int nRow1, int nRow2, int nColumn, int nKeyIndex) const;
@@ -153,8 +159,10 @@ private:
     class RowSource;
 
     // Runs call on the list's own thread: directly when already there, else through a sent
-    // message, so that calls from a loading thread never interleave with the user's.
-    template <class F> auto OnOwnThread(F call) -> decltype(call())
+    // message, so that calls from a loading thread never interleave with the user's. Every public
+    // call goes through here: a read that walks the rows or the stored keys would otherwise see
+    // them change under it.
+    template <class F> auto OnOwnThread(F call) const -> decltype(call())
     {
         typedef decltype(call()) R;
         if (!m_hWnd || ::GetWindowThreadProcessId(m_hWnd, NULL) == ::GetCurrentThreadId())

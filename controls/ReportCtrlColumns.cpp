@@ -13,11 +13,13 @@ const int HEADER_MENU_GROUP_STARTS[] = {3, 12};
 
 int CReportCtrl::GetColumnCount() const
 {
-    // The list view may make its header only with the first column.
-    HWND header = (HWND)::SendMessageW(m_hWnd, LVM_GETHEADER, 0, 0);
-    if (!header)
-        return 0;
-    return (int)::SendMessageW(header, HDM_GETITEMCOUNT, 0, 0);
+    return OnOwnThread([=]() {
+        // The list view may make its header only with the first column.
+        HWND header = (HWND)::SendMessageW(m_hWnd, LVM_GETHEADER, 0, 0);
+        if (!header)
+            return 0;
+        return (int)::SendMessageW(header, HDM_GETITEMCOUNT, 0, 0);
+    });
 }
 
 void CReportCtrl::SyncColumnStates()
@@ -95,18 +97,22 @@ LRESULT CReportCtrl::OnSetColumnWidth(WPARAM wParam, LPARAM lParam)
 
 BOOL CReportCtrl::IsColumnShown(int nColumn) const
 {
-    if (nColumn < 0 || nColumn >= GetColumnCount())
-        return FALSE;
-    if (nColumn >= m_arrColumnStates.GetSize())
-        return TRUE;
-    return m_arrColumnStates[nColumn].shown != 0;
+    return OnOwnThread([=]() -> BOOL {
+        if (nColumn < 0 || nColumn >= GetColumnCount())
+            return FALSE;
+        if (nColumn >= m_arrColumnStates.GetSize())
+            return TRUE;
+        return m_arrColumnStates[nColumn].shown != 0;
+    });
 }
 
 int CReportCtrl::GetSavedColumnWidth(int nColumn) const
 {
-    if (nColumn < 0 || nColumn >= m_arrColumnStates.GetSize())
-        return 0;
-    return m_arrColumnStates[nColumn].savedWidth;
+    return OnOwnThread([=]() -> int {
+        if (nColumn < 0 || nColumn >= m_arrColumnStates.GetSize())
+            return 0;
+        return m_arrColumnStates[nColumn].savedWidth;
+    });
 }
 
 void CReportCtrl::ShowColumn(int nColumn, BOOL bShow)
@@ -164,55 +170,63 @@ void CReportCtrl::AutoSizeColumns(int nColumn, BOOL bUseHeader)
 
 CImageList* CReportCtrl::SetHeaderImageList(CImageList* pImageList)
 {
-    HWND header = (HWND)::SendMessageW(m_hWnd, LVM_GETHEADER, 0, 0);
-    if (!header)
-        return NULL;
-    HIMAGELIST old = (HIMAGELIST)::SendMessageW(header, HDM_SETIMAGELIST, 0,
-                                                (LPARAM)(pImageList ? pImageList->GetSafeHandle() : NULL));
-    return CImageList::FromHandle(old);
+    return OnOwnThread([=]() -> CImageList* {
+        HWND header = (HWND)::SendMessageW(m_hWnd, LVM_GETHEADER, 0, 0);
+        if (!header)
+            return NULL;
+        HIMAGELIST old = (HIMAGELIST)::SendMessageW(header, HDM_SETIMAGELIST, 0,
+                                                    (LPARAM)(pImageList ? pImageList->GetSafeHandle() : NULL));
+        return CImageList::FromHandle(old);
+    });
 }
 
 CImageList* CReportCtrl::SetImageList(CImageList* pImageList)
 {
-    return CListCtrl::SetImageList(pImageList, LVSIL_SMALL);
+    return OnOwnThread([=]() {
+        return CListCtrl::SetImageList(pImageList, LVSIL_SMALL);
+    });
 }
 
 BOOL CReportCtrl::SetHeaderSortImage(int nColumn, int nImage, BOOL bOnLeft)
 {
-    HWND header = (HWND)::SendMessageW(m_hWnd, LVM_GETHEADER, 0, 0);
-    if (!header || !IsValidColumn(nColumn))
-        return FALSE;
-    if (!::SendMessageW(header, HDM_GETIMAGELIST, 0, 0))
-    {
-        HIMAGELIST small = (HIMAGELIST)::SendMessageW(m_hWnd, LVM_GETIMAGELIST, LVSIL_SMALL, 0);
-        ::SendMessageW(header, HDM_SETIMAGELIST, 0, (LPARAM)small);
-    }
-    HDITEMW item = {};
-    item.mask = HDI_FORMAT;
-    ::SendMessageW(header, HDM_GETITEMW, nColumn, (LPARAM)&item);
-    item.mask = HDI_FORMAT | HDI_IMAGE;
-    item.fmt |= HDF_IMAGE;
-    if (bOnLeft)
-        item.fmt &= ~HDF_BITMAP_ON_RIGHT;
-    else
-        item.fmt |= HDF_BITMAP_ON_RIGHT;
-    item.iImage = nImage;
-    return (BOOL)::SendMessageW(header, HDM_SETITEMW, nColumn, (LPARAM)&item);
+    return OnOwnThread([=]() -> BOOL {
+        HWND header = (HWND)::SendMessageW(m_hWnd, LVM_GETHEADER, 0, 0);
+        if (!header || !IsValidColumn(nColumn))
+            return FALSE;
+        if (!::SendMessageW(header, HDM_GETIMAGELIST, 0, 0))
+        {
+            HIMAGELIST small = (HIMAGELIST)::SendMessageW(m_hWnd, LVM_GETIMAGELIST, LVSIL_SMALL, 0);
+            ::SendMessageW(header, HDM_SETIMAGELIST, 0, (LPARAM)small);
+        }
+        HDITEMW item = {};
+        item.mask = HDI_FORMAT;
+        ::SendMessageW(header, HDM_GETITEMW, nColumn, (LPARAM)&item);
+        item.mask = HDI_FORMAT | HDI_IMAGE;
+        item.fmt |= HDF_IMAGE;
+        if (bOnLeft)
+            item.fmt &= ~HDF_BITMAP_ON_RIGHT;
+        else
+            item.fmt |= HDF_BITMAP_ON_RIGHT;
+        item.iImage = nImage;
+        return (BOOL)::SendMessageW(header, HDM_SETITEMW, nColumn, (LPARAM)&item);
+    });
 }
 
 BOOL CReportCtrl::SetSortable(BOOL bSortable)
 {
-    if (GetStyle() & LVS_NOCOLUMNHEADER)
-        return FALSE;
-    HWND header = (HWND)::SendMessageW(m_hWnd, LVM_GETHEADER, 0, 0);
-    if (!header)
-        return FALSE;
-    LONG style = ::GetWindowLongW(header, GWL_STYLE);
-    style = bSortable ? (style | HDS_BUTTONS) : (style & ~HDS_BUTTONS);
-    ::SetWindowLongW(header, GWL_STYLE, style);
-    ::InvalidateRect(header, NULL, TRUE);
-    ::UpdateWindow(header);
-    return TRUE;
+    return OnOwnThread([=]() -> BOOL {
+        if (GetStyle() & LVS_NOCOLUMNHEADER)
+            return FALSE;
+        HWND header = (HWND)::SendMessageW(m_hWnd, LVM_GETHEADER, 0, 0);
+        if (!header)
+            return FALSE;
+        LONG style = ::GetWindowLongW(header, GWL_STYLE);
+        style = bSortable ? (style | HDS_BUTTONS) : (style & ~HDS_BUTTONS);
+        ::SetWindowLongW(header, GWL_STYLE, style);
+        ::InvalidateRect(header, NULL, TRUE);
+        ::UpdateWindow(header);
+        return TRUE;
+    });
 }
 
 void CReportCtrl::BuildHeaderMenu(CMenu& menu)

@@ -6,30 +6,38 @@
 
 void CReportCtrl::SetEditable(BOOL bEditable)
 {
-    if (!bEditable)
-        EndEdit(TRUE);
-    m_bEditable = bEditable;
+    OnOwnThread([=]() {
+        if (!bEditable)
+            EndEdit(TRUE);
+        m_bEditable = bEditable;
+    });
 }
 
 BOOL CReportCtrl::AddEditableColumn(int nColumn)
 {
-    if (nColumn < 0 || nColumn >= GetColumnCount() || IsColumnEditable(nColumn))
-        return FALSE;
-    m_arrEditableColumns.Add((UINT)nColumn);
-    return TRUE;
+    return OnOwnThread([=]() {
+        if (nColumn < 0 || nColumn >= GetColumnCount() || IsColumnEditable(nColumn))
+            return FALSE;
+        m_arrEditableColumns.Add((UINT)nColumn);
+        return TRUE;
+    });
 }
 
 BOOL CReportCtrl::IsColumnEditable(int nColumn) const
 {
-    for (INT_PTR i = 0; i < m_arrEditableColumns.GetSize(); ++i)
-        if ((int)m_arrEditableColumns[i] == nColumn)
-            return TRUE;
-    return FALSE;
+    return OnOwnThread([=]() {
+        for (INT_PTR i = 0; i < m_arrEditableColumns.GetSize(); ++i)
+            if ((int)m_arrEditableColumns[i] == nColumn)
+                return TRUE;
+        return FALSE;
+    });
 }
 
 BOOL CReportCtrl::IsEditing() const
 {
-    return IsValidItem(m_nEditRow) && IsValidColumn(m_nEditColumn);
+    return OnOwnThread([=]() -> BOOL {
+        return IsValidItem(m_nEditRow) && IsValidColumn(m_nEditColumn);
+    });
 }
 
 BOOL CReportCtrl::StartEdit(int nRow, int nColumn)
@@ -133,28 +141,30 @@ BOOL CReportCtrl::EndEdit(BOOL bCommit)
 
 BOOL CReportCtrl::EnsureColumnVisible(int nColumn, BOOL bPartialOK)
 {
-    HWND header = (HWND)::SendMessageW(m_hWnd, LVM_GETHEADER, 0, 0);
-    if (!header || !IsValidColumn(nColumn))
-        return FALSE;
-    RECT h, k;
-    ::SendMessageW(header, HDM_GETITEMRECT, nColumn, (LPARAM)&h);
-    ::GetClientRect(m_hWnd, &k);
-    const int s = ::GetScrollPos(m_hWnd, SB_HORZ);
-    const int left = h.left - s;
-    const int right = h.right - s;
-    if (bPartialOK && left < k.right && right > 0)
-        return TRUE;
-    if (h.right - h.left <= k.right - k.left && left >= 0)
-    {
-        if (right <= k.right || h.right - k.right == s)
+    return OnOwnThread([=]() {
+        HWND header = (HWND)::SendMessageW(m_hWnd, LVM_GETHEADER, 0, 0);
+        if (!header || !IsValidColumn(nColumn))
+            return FALSE;
+        RECT h, k;
+        ::SendMessageW(header, HDM_GETITEMRECT, nColumn, (LPARAM)&h);
+        ::GetClientRect(m_hWnd, &k);
+        const int s = ::GetScrollPos(m_hWnd, SB_HORZ);
+        const int left = h.left - s;
+        const int right = h.right - s;
+        if (bPartialOK && left < k.right && right > 0)
             return TRUE;
-        CListCtrl::Scroll(CSize((h.right - k.right) - s, 0));
-    }
-    else if (left != 0)
-    {
-        CListCtrl::Scroll(CSize(left, 0));
-    }
-    return TRUE;
+        if (h.right - h.left <= k.right - k.left && left >= 0)
+        {
+            if (right <= k.right || h.right - k.right == s)
+                return TRUE;
+            CListCtrl::Scroll(CSize((h.right - k.right) - s, 0));
+        }
+        else if (left != 0)
+        {
+            CListCtrl::Scroll(CSize(left, 0));
+        }
+        return TRUE;
+    });
 }
 
 BOOL CReportCtrl::PreTranslateMessage(MSG* pMsg)
@@ -218,15 +228,17 @@ BOOL CReportCtrl::HandleCheckClick(int nItem, int nCheckBefore, int nCheckAfter,
 
 BOOL CReportCtrl::HandleMouseClick(UINT nMessage, UINT nFlags, CPoint point, BOOL bAllowEdit)
 {
+    const BOOL wasEditing = IsEditing();
+    // Commit first: the owner's handler of the edit may change the list, so the row under the
+    // pointer is looked up afterwards.
+    EndEdit(TRUE);
+
     LVHITTESTINFO hit = {};
     hit.pt = point;
     CListCtrl::SubItemHitTest(&hit);
     const int item = hit.iItem;
     const int column = hit.iSubItem;
     const int checkBefore = IsValidItem(item) ? CListCtrl::GetCheck(item) : -1;
-    const BOOL wasEditing = IsEditing();
-
-    EndEdit(TRUE);
     BOOL wasSelectedFocused = FALSE;
     if (bAllowEdit && IsValidItem(item))
     {

@@ -32,14 +32,27 @@ void CReportCtrl::OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult)
         SortByColumn(0, GetItemCount() - 1, TRUE);
 }
 
+void CReportCtrl::GetSortKeys(CSortKeyArray& keys) const
+{
+    OnOwnThread([&]() { keys.Copy(m_arrSortKeys); });
+}
+
+void CReportCtrl::SetSortKeys(const CSortKeyArray& keys)
+{
+    OnOwnThread([&]() { m_arrSortKeys.Copy(keys); });
+}
+
 void CReportCtrl::SortByColumn(int nFirst, int nLast, BOOL bHighlight)
 {
     OnOwnThread([=]() {
         g_bBusy = TRUE;
         EndEdit(TRUE);
         SetRedrawFlag(FALSE);
-        CSortKeyArray effective;
-        PrepareSortKeys(m_arrSortKeys, GetColumnCount(), effective);
+        // The pruning works on a copy: while the list has fewer columns (before its header
+        // exists, say) the owner's stored keys must survive for later sorts.
+        CSortKeyArray stored, effective;
+        stored.Copy(m_arrSortKeys);
+        PrepareSortKeys(stored, GetColumnCount(), effective);
         const ColumnSortInfo primary = effective[0];
         SortRange(nFirst, nLast, primary.column, primary.ascending);
         if (m_pNotifyWnd && m_pNotifyWnd->m_hWnd)
@@ -56,8 +69,9 @@ BOOL CReportCtrl::SortRange(int nFirst, int nLast, int nColumn, BOOL bAscending)
         if (!(0 <= nFirst && nFirst < nLast && nLast < count))
             return FALSE;
         // The chain: the given column first, then the stored keys after the primary one.
-        CSortKeyArray keys, effective;
-        PrepareSortKeys(m_arrSortKeys, GetColumnCount(), effective);
+        CSortKeyArray keys, stored, effective;
+        stored.Copy(m_arrSortKeys);
+        PrepareSortKeys(stored, GetColumnCount(), effective);
         ColumnSortInfo first = {nColumn, bAscending};
         keys.Add(first);
         for (INT_PTR k = 1; k < effective.GetSize(); ++k)
@@ -108,9 +122,11 @@ BOOL CReportCtrl::SortRange(int nFirst, int nLast, int nColumn, BOOL bAscending)
 
 int CReportCtrl::CompareItems(int nRow1, int nRow2, int nColumn, int nKeyIndex) const
 {
-    RowSource rows(*this);
-    int result = CompareRowsInColumn(rows, nRow1, nRow2, nColumn);
-    if (result == 0 && nKeyIndex < m_arrSortKeys.GetSize() - 1)
-        result = CompareItems(nRow1, nRow2, m_arrSortKeys[nKeyIndex + 1].column, nKeyIndex + 1);
-    return result;
+    return OnOwnThread([=]() {
+        RowSource rows(*this);
+        int result = CompareRowsInColumn(rows, nRow1, nRow2, nColumn);
+        if (result == 0 && nKeyIndex < m_arrSortKeys.GetSize() - 1)
+            result = CompareItems(nRow1, nRow2, m_arrSortKeys[nKeyIndex + 1].column, nKeyIndex + 1);
+        return result;
+    });
 }

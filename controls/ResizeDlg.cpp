@@ -141,8 +141,23 @@ LRESULT CSizeGripExt::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
                      SWP_NOZORDER | SWP_NOACTIVATE);
         break;
     }
+    // Answering HTBOTTOMRIGHT from the grip's own hit test lets Windows size the dialog, but
+    // Wine sizes the grip itself. Starting the dialog's sizing loop from a click does the
+    // same on both: the grip takes the click and asks its parent for a size from that corner.
     case WM_NCHITTEST:
-        return (GetExStyle() & WS_EX_LAYOUTRTL) ? HTBOTTOMLEFT : HTBOTTOMRIGHT;
+        return HTCLIENT;
+    case WM_SETCURSOR:
+        ::SetCursor(::LoadCursorW(nullptr, (GetExStyle() & WS_EX_LAYOUTRTL) ? IDC_SIZENESW : IDC_SIZENWSE));
+        return TRUE;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        if (CWnd* pParent = GetParent()) {
+            POINT pt = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
+            ClientToScreen(&pt);
+            const WPARAM corner = (GetExStyle() & WS_EX_LAYOUTRTL) ? WMSZ_BOTTOMLEFT : WMSZ_BOTTOMRIGHT;
+            pParent->SendMessage(WM_SYSCOMMAND, SC_SIZE | corner, MAKELPARAM(pt.x, pt.y));
+        }
+        return 0;
     case WM_GETDLGCODE:
         return DLGC_STATIC;
     }

@@ -34,7 +34,9 @@ BOOL CSSplitter::Create(DWORD dwStyle, CWnd* pParent, CWnd* pPane1, CWnd* pPane2
                         int nMin1, int nMin2)
 {
     m_nID = nID;
-    CStatic::Create(L"", dwStyle, rect, pParent, nID);
+    // Without the divider's window the panes must stay where they are: given a null parent they
+    // would become top-level windows.
+    if (!CStatic::Create(L"", dwStyle, rect, pParent, nID) || !m_hWnd) return FALSE;
     if (pPane1 && pPane1->m_hWnd) {
         pPane1->SetParent(this);
         pPane1->SetOwner(pParent);

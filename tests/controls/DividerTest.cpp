@@ -157,3 +157,17 @@ TEST(Divider, HidingTheLeftPaneAndResizing)
 }
 
 }  // namespace
+
+TEST(Divider, CreateThatCannotMakeItsWindowLeavesThePanesAlone)
+{
+    DividerFixture f;
+    CWnd noWindow;  // a parent whose window does not exist: a child cannot be made in it
+    CSSplitter failed;
+    ::SetLastError(0);
+    EXPECT_FALSE(failed.Create(WS_CHILD | WS_VISIBLE | 1, &noWindow, &f.m_left, &f.m_right, 104, CRect(0, 0, 300, 200),
+                               100, 150));
+    EXPECT_EQ(failed.m_hWnd, nullptr);
+    EXPECT_EQ(::GetParent(f.m_left.m_hWnd), f.Divider().m_hWnd);
+    EXPECT_EQ(::GetParent(f.m_right.m_hWnd), f.Divider().m_hWnd);
+    EXPECT_TRUE(::GetWindowLongW(f.m_left.m_hWnd, GWL_STYLE) & WS_CHILD);
+}

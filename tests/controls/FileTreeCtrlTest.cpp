@@ -440,6 +440,29 @@ TEST_F(FileTreeTest, OperationsAreOffByDefault)
     EXPECT_EQ(tree.shellVerbs.size(), 3u);
 }
 
+TEST_F(FileTreeTest, NoFolderIsCreatedUnderItemsWithoutAFolderPath)
+{
+    Build();
+    tree.m_bAllowRename = tree.m_bAllowCreateFolder = TRUE;
+    wchar_t current[MAX_PATH] = {};
+    ::GetCurrentDirectoryW(MAX_PATH, current);
+    const CString strayFolder = CString(current).Left(2) + L"\\New Folder";
+    const bool strayBefore = Exists(strayFolder);
+    for (HTREEITEM parent : {tree.GetMyComputerItem(), tree.GetNetworkItem()})
+    {
+        ASSERT_NE(parent, nullptr);
+        tree.Expand(parent, TVE_EXPAND);
+        const std::vector<CString> before = tree.ChildNames(parent);
+        CString name;
+        EXPECT_EQ(tree.CreateFolder(parent, name), nullptr) << CStringA(tree.Text(parent)).GetString();
+        EXPECT_EQ(tree.ChildNames(parent), before) << "no item made up in the tree";
+    }
+    const bool strayMade = !strayBefore && Exists(strayFolder);
+    if (strayMade)
+        ::RemoveDirectoryW(strayFolder);
+    EXPECT_FALSE(strayMade) << "nothing made at the root of the current drive";
+}
+
 TEST_F(FileTreeTest, CreateAndRenameFolders)
 {
     fx.Folder(L"existing");
@@ -685,6 +708,128 @@ TEST_F(FileTreeTest, HistoryKeepsTwentyAndMovesBackAndForth)
     EXPECT_EQ(tree.GetSelectedItem(), selected);
     MSG f10 = {tree.GetSafeHwnd(), WM_KEYDOWN, VK_F10, 0, 0, {0, 0}};
     EXPECT_FALSE(tree.PreTranslateMessage(&f10));  // without Shift it goes to the base class
+}
+
+TEST_F(FileTreeTest, HistoryKeepsWhatTheUserChoseThroughLookupsDeletesAndRefresh)
+{
+    for (const wchar_t* name : {L"a", L"a\\deep", L"b", L"c", L"d"})
+        fx.Folder(name);
+    tree.m_bAllowDelete = TRUE;
+    Build();
+    auto paths = [&](const CArray<HTREEITEM, HTREEITEM>& list) {
+        std::vector<CString> out;
+        for (INT_PTR i = 0; i < list.GetSize(); i++)
+        {
+            CString path = tree.ItemToPath(list[i]);
+            out.push_back(path.IsEmpty() ? tree.Text(list[i]) : path);
+        }
+        return out;
+    };
+    HTREEITEM root = tree.SetSelectedPath(fx.Path(), TRUE);
+    ASSERT_NE(root, nullptr);
+    const std::vector<CString> start = paths(tree.GetBackHistory());
+
+    // A lookup is one step: from where the selection was to where it ends, not the folders on
+    // the way.
+    tree.SetSelectedPath(fx(L"a\\deep"), FALSE);
+    std::vector<CString> expected = start;
+    expected.push_back(fx.Path());
+    EXPECT_EQ(paths(tree.GetBackHistory()), expected);
+
+    // The user walks b, c, d, goes back once, and deletes c, where Back took them.
+    for (const wchar_t* name : {L"b", L"c", L"d"})
+        tree.Select(Item(fx(name)), TVGN_CARET);
+    ASSERT_TRUE(tree.Back());
+    ASSERT_EQ(tree.GetSelectedItem(), Item(fx(L"c")));
+    expected.push_back(fx(L"a\\deep"));
+    expected.push_back(fx(L"b"));
+    EXPECT_EQ(paths(tree.GetBackHistory()), expected);
+    {
+        BoxAnswerer answerer;
+        Key(WM_KEYDOWN, VK_DELETE);
+    }
+    ASSERT_FALSE(Exists(fx(L"c")));
+    EXPECT_EQ(tree.GetSelectedItem(), Item(fx(L"b"))) << "the previous sibling";
+    EXPECT_EQ(paths(tree.GetBackHistory()), expected) << "d, which the tree passed through, is not recorded";
+    EXPECT_EQ(paths(tree.GetForwardHistory()), std::vector<CString>{fx(L"d")});
+
+    // F5 rebuilds the tree: both lists keep their places, found again by path.
+    const int refreshes = tree.refreshCount;
+    Key(WM_KEYDOWN, VK_F5);
+    EXPECT_EQ(tree.refreshCount, refreshes + 1);
+    EXPECT_EQ(tree.GetSelectedItem(), Item(fx(L"b")));
+    EXPECT_EQ(paths(tree.GetBackHistory()), expected);
+    EXPECT_EQ(paths(tree.GetForwardHistory()), std::vector<CString>{fx(L"d")});
+    ASSERT_TRUE(tree.Back());
+    EXPECT_EQ(tree.GetSelectedItem(), Item(fx(L"b")));
+    ASSERT_TRUE(tree.Back());
+    EXPECT_EQ(tree.ItemToPath(tree.GetSelectedItem()), fx(L"a\\deep"));
+}
+
+TEST_F(FileTreeTest, LookupAfterCollapsingTheDesktopExpandsWhatItNeeds)
+{
+    fx.Folder(L"inner");
+    Build();
+    HTREEITEM desktop = tree.GetDesktopItem();
+    ASSERT_NE(desktop, nullptr);
+    tree.Select(desktop, TVGN_CARET);
+    ::SendMessageW(tree.GetSafeHwnd(), WM_KEYDOWN, VK_RIGHT, 0);
+    ASSERT_TRUE(tree.IsItemExpanded(desktop));
+    ::SendMessageW(tree.GetSafeHwnd(), WM_KEYDOWN, VK_LEFT, 0);  // the user collapses it
+    ASSERT_EQ(tree.GetChildItem(desktop), nullptr);
+    ASSERT_EQ(tree.GetMyComputerItem(), nullptr);
+
+    HTREEITEM inner = tree.SetSelectedPath(fx(L"inner"), FALSE);
+    ASSERT_NE(inner, nullptr);
+    EXPECT_TRUE(SamePath(tree.ItemToPath(inner), fx(L"inner")));
+    EXPECT_EQ(tree.GetSelectedItem(), inner);
+    EXPECT_NE(tree.GetMyComputerItem(), nullptr);
+    EXPECT_NE(tree.GetProfileItem(), nullptr);
+    EXPECT_EQ(tree.GetNextSiblingItem(tree.GetProfileItem()), tree.GetMyComputerItem());
+}
+
+TEST_F(FileTreeTest, ALowerHistoryLimitTrimsTheNewestEndOfBothLists)
+{
+    std::vector<HTREEITEM> items;
+    for (const wchar_t* name : {L"f0", L"f1", L"f2", L"f3", L"f4", L"f5"})
+        fx.Folder(name);
+    Build();
+    HTREEITEM root = tree.SetSelectedPath(fx.Path(), TRUE);
+    ASSERT_NE(root, nullptr);
+    for (const wchar_t* name : {L"f0", L"f1", L"f2", L"f3", L"f4", L"f5"})
+    {
+        items.push_back(Item(fx(name)));
+        tree.Select(items.back(), TVGN_CARET);
+    }
+    tree.Back();
+    tree.Back();
+    ASSERT_EQ(tree.GetSelectedItem(), items[3]);
+    ASSERT_EQ(tree.GetForwardHistory().GetSize(), 2);
+    const INT_PTR backBefore = tree.GetBackHistory().GetSize();
+    ASSERT_GE(backBefore, 4);
+
+    tree.SetMaxHistory(2);
+    EXPECT_EQ(tree.GetMaxHistory(), 2);
+    const auto& back = tree.GetBackHistory();
+    const auto& forward = tree.GetForwardHistory();
+    ASSERT_EQ(back.GetSize(), 2);
+    ASSERT_EQ(forward.GetSize(), 2) << "a list within the limit is left alone";
+    EXPECT_EQ(forward[0], items[5]);
+    EXPECT_EQ(forward[1], items[4]);
+    tree.SetMaxHistory(1);
+    ASSERT_EQ(forward.GetSize(), 1);
+    EXPECT_EQ(forward[0], items[5]) << "the newest entry goes first";
+    ASSERT_EQ(back.GetSize(), 1);
+    EXPECT_NE(back[0], items[2]);
+
+    // A new selection now drops the oldest entry to stay within the limit.
+    tree.Select(items[0], TVGN_CARET);
+    ASSERT_EQ(back.GetSize(), 1);
+    EXPECT_EQ(back[0], items[3]);
+    EXPECT_TRUE(tree.Back());
+    EXPECT_EQ(tree.GetSelectedItem(), items[3]);
+    EXPECT_TRUE(tree.Forward());
+    EXPECT_EQ(tree.GetSelectedItem(), items[0]);
 }
 
 TEST_F(FileTreeTest, NetworkItemsAreNamedFromTheEnumeration)
@@ -1046,6 +1191,58 @@ TEST_F(FileTreeTest, RenamingOntoAnExistingNameLosesNothing)
     ASSERT_TRUE(::GetFileAttributesExW(b, GetFileExInfoStandard, &data));
     EXPECT_EQ(data.nFileSizeLow, 4u);
     EXPECT_STREQ(tree.Text(item).GetString(), L"a.txt");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FileTreeTest, SpecialItemsDrawTheirOwnIconsNotTheShortcutArrow)
+{
+    Build();
+    HTREEITEM unselected = tree.GetMyComputerItem();
+    tree.Expand(unselected, TVE_EXPAND);
+    tree.SelectItem(tree.FindChildByName(unselected, L"C:\\"));
+    tree.EnsureVisible(tree.GetDesktopItem());
+    PumpUntil(nullptr, 200);
+    tree.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+
+    HIMAGELIST images = reinterpret_cast<HIMAGELIST>(tree.SendMessage(TVM_GETIMAGELIST, TVSIL_NORMAL));
+    ASSERT_NE(images, nullptr);
+    const COLORREF background = TreeBackground(tree);
+    HDC dc = ::GetDC(tree.m_hWnd);
+    const auto onScreen = [dc](int x, int y) { return ::GetPixel(dc, x, y); };
+    const struct
+    {
+        const char* name;
+        HTREEITEM item;
+        int folder;
+    } items[] = {
+        {"Desktop", tree.GetDesktopItem(), CSIDL_DESKTOP},
+        {"profile", tree.GetProfileItem(), CSIDL_PROFILE},
+        {"My Computer", tree.GetMyComputerItem(), CSIDL_DRIVES},
+        {"network", tree.GetNetworkItem(), CSIDL_NETWORK},
+    };
+    for (const auto& it : items)
+    {
+        ASSERT_NE(it.item, nullptr) << it.name;
+        LPITEMIDLIST pidl = nullptr;
+        ASSERT_TRUE(SUCCEEDED(::SHGetSpecialFolderLocation(nullptr, it.folder, &pidl))) << it.name;
+        SHFILEINFOW own = {}, arrow = {};
+        ::SHGetFileInfoW(reinterpret_cast<LPCWSTR>(pidl), 0, &own, sizeof(own),
+                         SHGFI_PIDL | SHGFI_SYSICONINDEX | SHGFI_SMALLICON);
+        ::SHGetFileInfoW(reinterpret_cast<LPCWSTR>(pidl), 0, &arrow, sizeof(arrow),
+                         SHGFI_PIDL | SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_LINKOVERLAY);
+        ::CoTaskMemFree(pidl);
+        EXPECT_EQ(tree.GetIconIndex(it.item), own.iIcon) << it.name;
+        const std::vector<COLORREF> ownPicture = IconPicture(images, own.iIcon, background);
+        EXPECT_TRUE(RowShowsPicture(tree, it.item, ownPicture, background, onScreen)) << it.name << " shows its own icon";
+        const std::vector<COLORREF> arrowPicture = IconPicture(images, arrow.iIcon, background);
+        if (arrowPicture != ownPicture)
+            EXPECT_FALSE(RowShowsPicture(tree, it.item, arrowPicture, background, onScreen))
+                << it.name << " shows the shortcut arrow";
+    }
+    ::ReleaseDC(tree.m_hWnd, dc);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // that reflects the tree's notifications, and a helper that answers the shell's boxes.
 #pragma once
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <map>
@@ -288,5 +289,61 @@ private:
     std::atomic<int> m_answered{0};
     std::thread m_thread;
 };
+
+// The colour the tree paints its background with.
+inline COLORREF TreeBackground(CTreeCtrl& tree)
+{
+    COLORREF background = (COLORREF)tree.SendMessage(TVM_GETBKCOLOR);
+    return background == CLR_NONE ? ::GetSysColor(COLOR_WINDOW) : background;
+}
+
+// The 16 x 16 picture of one image of the tree's image list on the tree's background.
+inline std::vector<COLORREF> IconPicture(HIMAGELIST images, int index, COLORREF background)
+{
+    HDC screen = ::GetDC(nullptr);
+    HDC mem = ::CreateCompatibleDC(screen);
+    HBITMAP bmp = ::CreateCompatibleBitmap(screen, 16, 16);
+    HGDIOBJ old = ::SelectObject(mem, bmp);
+    HBRUSH brush = ::CreateSolidBrush(background);
+    RECT all = {0, 0, 16, 16};
+    ::FillRect(mem, &all, brush);
+    ::ImageList_Draw(images, index, mem, 0, 0, ILD_NORMAL);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            pixels.push_back(::GetPixel(mem, x, y));
+    ::DeleteObject(brush);
+    ::SelectObject(mem, old);
+    ::DeleteObject(bmp);
+    ::DeleteDC(mem);
+    ::ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+// TRUE when the picture is drawn somewhere in the part of the item's row left of its text. Only
+// the picture's own pixels count, and nine in ten of them must be there: where it is transparent
+// or half so, the tree's lines show through.
+// pixelAt answers for a point in the tree's client coordinates.
+inline bool RowShowsPicture(CTreeCtrl& tree, HTREEITEM item, const std::vector<COLORREF>& picture,
+                            COLORREF background, const std::function<COLORREF(int, int)>& pixelAt)
+{
+    const int own = 256 - (int)std::count(picture.begin(), picture.end(), background);
+    if (own < 20)
+        return false;  // next to nothing to look for
+    CRect label;
+    if (!tree.GetItemRect(item, &label, TRUE))
+        return false;
+    bool found = false;
+    for (int left = std::max(0, (int)label.left - 24); left <= label.left - 16 && !found; ++left)
+        for (int top = label.top - 1; top + 16 <= label.bottom + 2 && !found; ++top)
+        {
+            int same = 0;
+            for (int i = 0; i < 256; ++i)
+                if (picture[i] != background && pixelAt(left + i % 16, top + i / 16) == picture[i])
+                    ++same;
+            found = same * 10 >= own * 9;
+        }
+    return found;
+}
 
 }  // namespace filetree_test

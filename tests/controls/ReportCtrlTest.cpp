@@ -4,11 +4,14 @@
 #include <afxwin.h>
 #include <afxcmn.h>
 #include <atomic>
+#include <algorithm>
 #include <deque>
+#include <functional>
 #include <map>
 #include <thread>
 #include <vector>
 #include "ReportCtrl.h"
+#include "ControlsTestSupport.h"
 
 namespace
 {
@@ -56,6 +59,8 @@ public:
     std::vector<std::pair<WPARAM, LPARAM>> checks;
     CReportCtrl* list = nullptr;
     bool revertEdits = false;
+    // Runs after an edit was recorded, as an owner that changes the list on an edit would.
+    std::function<void()> afterEdit;
 
 protected:
     afx_msg LRESULT OnSorted(WPARAM wParam, LPARAM lParam)
@@ -70,6 +75,8 @@ protected:
         edited.push_back({cell[0], cell[1], list->GetItemText(cell[0], cell[1]), list->IsEditing(), ::GetCurrentThreadId()});
         if (revertEdits)  // as a failed rename puts the old name back
             list->SetItemText(cell[0], cell[1], L"reverted");
+        if (afterEdit)
+            afterEdit();
         return 0;
     }
     afx_msg LRESULT OnCheckChanged(WPARAM wParam, LPARAM lParam)
@@ -282,8 +289,29 @@ TEST_F(ReportCtrlTest, StoredKeysNamingAbsentColumnsAndEmptyKeysStillSort)
     list.SortByColumn(0, list.GetItemCount() - 1, TRUE);
     Pump();
     EXPECT_EQ(Names(), (std::vector<CString>{L"c.mp3", L"b.mp3", L"a.mp3"}));
-    ASSERT_EQ(list.m_arrSortKeys.GetSize(), 1) << "the absent column's key is dropped";
-    EXPECT_EQ(list.m_arrSortKeys[0].column, 0);
+    ASSERT_EQ(list.m_arrSortKeys.GetSize(), 2) << "the owner's keys are kept as they were";
+    EXPECT_EQ(list.m_arrSortKeys[0].column, 40);
+    EXPECT_EQ(list.m_arrSortKeys[1].column, 0);
+    EXPECT_EQ(list.GetCellBackColor(0, 0), 0xFDF8F7u) << "the column sorted by is highlighted";
+}
+
+TEST_F(ReportCtrlTest, StoredKeysSurviveASortBeforeTheHeaderExists)
+{
+    // As a restored layout arrives before the columns do.
+    CReportCtrl other;
+    CRect rect(0, 0, 200, 100);
+    ASSERT_TRUE(other.Create(0, &rect, &host, 1002));
+    ColumnSortInfo restored[] = {{15, FALSE}, {4, TRUE}};
+    for (const ColumnSortInfo& key : restored)
+        other.m_arrSortKeys.Add(key);
+    other.SortByColumn(0, -1, TRUE);
+    other.ApplyStripeColors(TRUE);
+    EXPECT_EQ(other.CompareItems(0, 0, 0, 0), 0);
+    ASSERT_EQ(other.m_arrSortKeys.GetSize(), 2);
+    EXPECT_EQ(other.m_arrSortKeys[0].column, 15);
+    EXPECT_FALSE(other.m_arrSortKeys[0].ascending);
+    EXPECT_EQ(other.m_arrSortKeys[1].column, 4);
+    other.DestroyWindow();
 }
 
 TEST_F(ReportCtrlTest, MovingRowsTakesTextsRecordsColoursAndStates)
@@ -309,6 +337,27 @@ TEST_F(ReportCtrlTest, MovingRowsTakesTextsRecordsColoursAndStates)
     EXPECT_EQ(list.MoveItemBy(0, -5), 0);
     EXPECT_EQ(list.MoveItem(9, 0), -1);
     EXPECT_EQ(list.GetItemUserData(0), (DWORD_PTR)byName[L"b"]);
+}
+
+TEST_F(ReportCtrlTest, RowCallsCheckTheRowAfterTheOwnerHandledACommittedEdit)
+{
+    for (const wchar_t* name : {L"a", L"b", L"c"})
+        AddRow(name);
+    list.SetEditable(TRUE);
+    list.AddEditableColumn(0);
+    // The owner drops the last row when it hears of an edit.
+    host.afterEdit = [&]() { list.DeleteItemEx(list.GetItemCount() - 1, FALSE); };
+
+    ASSERT_TRUE(list.StartEdit(0, 0));
+    list.GetEditor()->SetWindowText(L"a2");
+    EXPECT_EQ(list.MoveItem(2, 0), -1) << "row 2 is gone once the edit is committed";
+    EXPECT_EQ(Names(), (std::vector<CString>{L"a2", L"b"}));
+
+    ASSERT_TRUE(list.StartEdit(0, 0));
+    list.GetEditor()->SetWindowText(L"a3");
+    EXPECT_FALSE(list.DeleteItemEx(1, TRUE));
+    EXPECT_EQ(Names(), (std::vector<CString>{L"a3"}));
+    EXPECT_EQ(list.GetItemUserData(0), (DWORD_PTR)byName[L"a"]);
 }
 
 TEST_F(ReportCtrlTest, StateFlagsCountFindApplyAndDelete)
@@ -617,6 +666,143 @@ TEST_F(ReportCtrlTest, CallsFromALoadingThreadRunOnTheListsThread)
 
 namespace
 {
+// Watches the list's window procedure for messages that another thread sends it outside a call
+// the list runs on its own thread: each one is a read or write of the list done piecemeal.
+class BareCrossThreadWatch
+{
+public:
+    explicit BareCrossThreadWatch(HWND list) : m_list(list)
+    {
+        s_bare = 0;
+        s_invokeDepth = 0;
+        s_old = (WNDPROC)::SetWindowLongPtrW(list, GWLP_WNDPROC, (LONG_PTR)&Proc);
+    }
+    ~BareCrossThreadWatch() { ::SetWindowLongPtrW(m_list, GWLP_WNDPROC, (LONG_PTR)s_old); }
+    BareCrossThreadWatch(const BareCrossThreadWatch&) = delete;
+    BareCrossThreadWatch& operator=(const BareCrossThreadWatch&) = delete;
+    int Bare() const { return s_bare; }
+
+private:
+    static LRESULT CALLBACK Proc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (message == WM_REPORT_INVOKE)
+        {
+            ++s_invokeDepth;
+            LRESULT result = ::CallWindowProcW(s_old, hWnd, message, wParam, lParam);
+            --s_invokeDepth;
+            return result;
+        }
+        if (s_invokeDepth == 0 && ::InSendMessage())
+            ++s_bare;
+        return ::CallWindowProcW(s_old, hWnd, message, wParam, lParam);
+    }
+    HWND m_list;
+    static WNDPROC s_old;
+    static int s_invokeDepth;
+    static int s_bare;
+};
+WNDPROC BareCrossThreadWatch::s_old = nullptr;
+int BareCrossThreadWatch::s_invokeDepth = 0;
+int BareCrossThreadWatch::s_bare = 0;
+
+// Runs work on a thread of its own while this thread serves the messages it sends.
+void RunOnAnotherThread(const std::function<void()>& work)
+{
+    std::atomic<bool> done(false);
+    std::thread worker([&]() {
+        work();
+        done = true;
+    });
+    while (!done)
+    {
+        Pump();
+        ::MsgWaitForMultipleObjects(0, NULL, FALSE, 10, QS_ALLINPUT);
+    }
+    worker.join();
+    Pump();
+}
+}
+
+TEST_F(ReportCtrlTest, EveryCallFromAnotherThreadRunsWholeOnTheListsThread)
+{
+    list.SetExtendedStyle(LVS_EX_CHECKBOXES);
+    CImageList images;
+    ASSERT_TRUE(images.Create(16, 16, ILC_COLOR32 | ILC_MASK, 4, 2));
+    records.resize(6);
+    BareCrossThreadWatch watch(list.m_hWnd);
+    struct Seen
+    {
+        int rows[6], count, next, states, shown, keys, columns;
+        DWORD_PTR data;
+        COLORREF text;
+        BOOL editing, moved;
+    } seen = {};
+    RunOnAnotherThread([&]() {
+        list.SetImageList(&images);
+        const wchar_t* names[] = {L"f", L"d", L"b", L"e", L"c", L"a"};
+        for (int i = 0; i < 6; ++i)
+        {
+            CStringArray cells;
+            cells.Add(names[i]);
+            cells.Add(L"path");
+            cells.Add(L"MP3");
+            seen.rows[i] = list.AppendRow(cells, i % 2, (DWORD_PTR)&records[i]);
+        }
+        list.SetItemStates(1, RC_ITEM_CHECKED);
+        list.SetItemStates(4, RC_ITEM_CHECKED);
+        list.SetSortKeys(CSortKeyArray());
+        list.SortByColumn(0, 5, TRUE);
+        CSortKeyArray keys;
+        list.GetSortKeys(keys);
+        seen.keys = (int)keys.GetSize();
+        seen.columns = list.GetColumnCount();
+        seen.count = list.CountItems(RC_ITEM_CHECKED);
+        seen.next = list.FindNextItem(RC_ITEM_CHECKED, 1);
+        seen.states = list.GetItemStates(3);
+        seen.data = list.GetItemUserData(0);
+        seen.text = list.GetCellTextColor(0, 1);
+        seen.shown = list.IsColumnShown(4);
+        seen.editing = list.IsEditing();
+        seen.moved = list.MoveItemToBottom(0) == 5;
+        list.ShowColumn(4, FALSE);
+        list.SetShowEmptyTips(TRUE);
+    });
+    EXPECT_EQ(watch.Bare(), 0) << "messages sent straight from the other thread";
+
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(seen.rows[i], i);
+    EXPECT_EQ(seen.keys, 0) << "an empty key list sorts by names but is not stored";
+    EXPECT_EQ(seen.columns, COLUMN_COUNT);
+    EXPECT_EQ(seen.count, 2);
+    EXPECT_EQ(seen.next, 2) << "c sorts to row 2";
+    EXPECT_EQ(seen.states & RC_ITEM_CHECKED, RC_ITEM_CHECKED) << "d";
+    EXPECT_EQ(seen.data, (DWORD_PTR)&records[5]) << "a sorts first";
+    EXPECT_EQ(seen.text, ::GetSysColor(COLOR_WINDOWTEXT));
+    EXPECT_TRUE(seen.shown);
+    EXPECT_FALSE(seen.editing);
+    EXPECT_TRUE(seen.moved);
+    EXPECT_FALSE(list.IsColumnShown(4));
+    EXPECT_EQ(Names(), (std::vector<CString>{L"b", L"c", L"d", L"e", L"f", L"a"}));
+    const int rowOfB = 0;
+    EXPECT_EQ(list.GetItemText(rowOfB, 1), CString(L"path"));
+    EXPECT_EQ(list.GetItemText(rowOfB, 2), CString(L"MP3"));
+    EXPECT_EQ(list.GetItemUserData(rowOfB), (DWORD_PTR)&records[2]);
+    LVITEMW item = {};
+    item.mask = LVIF_IMAGE;
+    item.iItem = rowOfB;
+    ASSERT_TRUE(list.GetItem(&item));
+    EXPECT_EQ(item.iImage, 0) << "b came third, with image 0";
+    item.iItem = 4;  // f came first
+    ASSERT_TRUE(list.GetItem(&item));
+    EXPECT_EQ(item.iImage, 0);
+    item.iItem = 3;  // e came fourth
+    ASSERT_TRUE(list.GetItem(&item));
+    EXPECT_EQ(item.iImage, 1);
+    list.SetImageList(nullptr);
+}
+
+namespace
+{
 // Closes a popup menu that opens while it lives and remembers that it did: such a menu runs its
 // own loop that waits for a user, so a click that opens one by mistake would never come back.
 class MenuWatchdog
@@ -709,6 +895,28 @@ TEST_F(ReportCtrlTest, ClickOnACheckBoxSelectsOnlyThatRowAndTellsTheParent)
     EXPECT_FALSE(list.IsEditing());
 }
 
+TEST_F(ReportCtrlTest, ClickThatCommitsAnEditLooksAtTheRowThatIsThereAfterwards)
+{
+    list.SetExtendedStyle(LVS_EX_CHECKBOXES);
+    for (const wchar_t* name : {L"a", L"b", L"c", L"d"})
+        AddRow(name);
+    list.SetItemStates(2, RC_ITEM_CHECKED);
+    list.SetEditable(TRUE);
+    list.AddEditableColumn(0);
+    const CPoint box = CheckBoxPoint(list, 2);
+    ASSERT_NE(box.x, -1) << "no check box found";
+    // The owner removes the edited row: "d" moves up under the pointer.
+    host.afterEdit = [&]() { list.DeleteItemEx(0, FALSE); };
+    ASSERT_TRUE(list.StartEdit(0, 0));
+    list.GetEditor()->SetWindowText(L"a2");
+
+    Click(list, box);
+    EXPECT_EQ(Names(), (std::vector<CString>{L"b", L"c", L"d"}));
+    EXPECT_TRUE(list.GetItemStates(2) & RC_ITEM_CHECKED) << "the click checked d";
+    ASSERT_EQ(host.checks.size(), 1u) << "the parent hears of d's new mark";
+    EXPECT_EQ(host.checks[0], (std::pair<WPARAM, LPARAM>(2, WM_LBUTTONDOWN)));
+}
+
 TEST_F(ReportCtrlTest, SecondClickOnTheSelectedRowsEditableCellOpensTheEditor)
 {
     for (const wchar_t* name : {L"a.mp3", L"b.mp3"})
@@ -760,6 +968,48 @@ TEST_F(ReportCtrlTest, DraggedHeaderItemsLandRightOfHiddenColumns)
     Pump();
     order = ColumnOrder();
     EXPECT_TRUE((order[0] == 3 && order[1] == 9) || (order[0] == 9 && order[1] == 3));
+}
+
+TEST_F(ReportCtrlTest, HeaderItemsDraggedWithTheMouseLandRightOfHiddenColumns)
+{
+    host.SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    list.SetExtendedStyle(LVS_EX_HEADERDRAGDROP);
+    list.ShowColumn(3, FALSE);
+    list.ShowColumn(9, FALSE);
+    Pump();
+    HWND header = (HWND)list.SendMessage(LVM_GETHEADER);
+    auto onScreen = [&](int column) {
+        RECT r = {};
+        ::SendMessageW(header, HDM_GETITEMRECT, column, (LPARAM)&r);
+        ::MapWindowPoints(header, nullptr, reinterpret_cast<POINT*>(&r), 2);
+        return CRect(r);
+    };
+    auto hiddenFirst = [](const std::vector<int>& order) {
+        return (order[0] == 3 && order[1] == 9) || (order[0] == 9 && order[1] == 3);
+    };
+    ASSERT_TRUE(hiddenFirst(ColumnOrder()));
+
+    // Column 5 dropped on the far left, where the hidden columns are.
+    const CRect five = onScreen(5), zero = onScreen(0);
+    ASSERT_GT(five.Width(), 0);
+    MouseDrag(five.CenterPoint(), CPoint(zero.left + 2, zero.CenterPoint().y));
+    Pump();
+    std::vector<int> order = ColumnOrder();
+    EXPECT_TRUE(hiddenFirst(order));
+    EXPECT_EQ(order[2], 5) << "the dragged column comes first among the shown ones";
+    EXPECT_EQ(order[3], 0);
+    EXPECT_EQ(list.GetColumnWidth(3), 0);
+    EXPECT_EQ(list.GetColumnWidth(9), 0);
+
+    // Column 0 dropped on column 7: it moves there, the hidden columns stay put.
+    const CRect first = onScreen(0), seven = onScreen(7);
+    MouseDrag(first.CenterPoint(), CPoint(seven.CenterPoint().x + 2, seven.CenterPoint().y));
+    Pump();
+    order = ColumnOrder();
+    EXPECT_TRUE(hiddenFirst(order));
+    const auto at = [&](int column) { return std::find(order.begin(), order.end(), column) - order.begin(); };
+    EXPECT_GT(at(0), at(6)) << "column 0 now stands right of column 6";
+    EXPECT_EQ(order[2], 5);
 }
 
 TEST_F(ReportCtrlTest, HeaderSortImagesUseTheSmallImageListWhenTheHeaderHasNone)

@@ -186,8 +186,45 @@ TEST(ResizeDialog, RealDialogResizedMinimisedAndMaximised)
     dlg.SetWindowPos(nullptr, 0, 0, win.Width() + 50, win.Height() + 50, SWP_NOMOVE | SWP_NOZORDER);
     PumpPending();
     EXPECT_TRUE(dlg.m_grip.IsWindowVisible());
-    EXPECT_EQ(dlg.m_grip.SendMessage(WM_NCHITTEST), (LRESULT)HTBOTTOMRIGHT);
     EXPECT_EQ(dlg.m_grip.SendMessage(WM_GETDLGCODE), (LRESULT)DLGC_STATIC);
+    dlg.DestroyWindow();
+}
+
+TEST(ResizeDialog, DraggingTheGripSizesTheDialog)
+{
+    DialogTemplateBuilder t = ResizableTemplate();
+    CTestResizeDlg dlg;
+    ASSERT_TRUE(dlg.CreateIndirect(t.Get()));
+    dlg.SetWindowPos(&CWnd::wndTop, 100, 100, 0, 0, SWP_NOSIZE);
+    dlg.ShowWindow(SW_SHOW);
+    PumpFor(100);
+    CRect before, grip;
+    dlg.GetWindowRect(&before);
+    dlg.m_grip.GetWindowRect(&grip);
+    ASSERT_TRUE(dlg.m_grip.IsWindowVisible());
+    // Inside the grip's triangle, near the corner.
+    const CPoint from(grip.right - 4, grip.bottom - 4);
+    ASSERT_EQ(::WindowFromPoint(from), dlg.m_grip.m_hWnd);
+
+    MouseDrag(from, CPoint(from.x + 80, from.y + 50));
+    CRect after;
+    dlg.GetWindowRect(&after);
+    EXPECT_EQ(after.TopLeft(), before.TopLeft()) << "the dialog grows from its bottom-right corner";
+    EXPECT_EQ(after.Width(), before.Width() + 80);
+    EXPECT_EQ(after.Height(), before.Height() + 50);
+    CRect gripAfter;
+    dlg.m_grip.GetWindowRect(&gripAfter);
+    EXPECT_EQ(gripAfter.Size(), grip.Size()) << "the grip itself keeps its size";
+    EXPECT_EQ(gripAfter.BottomRight(), CPoint(grip.right + 80, grip.bottom + 50)) << "and stays in the corner";
+
+    // Back the other way, and the controls follow.
+    const CRect button = ChildRect(Item(dlg, IDC_BUTTON));
+    dlg.m_grip.GetWindowRect(&grip);
+    MouseDrag(CPoint(grip.right - 4, grip.bottom - 4), CPoint(grip.right - 34, grip.bottom - 24));
+    dlg.GetWindowRect(&after);
+    EXPECT_EQ(after.Width(), before.Width() + 50);
+    EXPECT_EQ(after.Height(), before.Height() + 30);
+    EXPECT_EQ(ChildRect(Item(dlg, IDC_BUTTON)), CRect(button.left - 30, button.top - 20, button.right - 30, button.bottom - 20));
     dlg.DestroyWindow();
 }
 

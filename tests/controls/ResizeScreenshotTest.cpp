@@ -1,6 +1,6 @@
 // Run by hand (--gtest_also_run_disabled_tests --gtest_filter=*Screenshot*): shows a resizable
-// dialog with a pane divider, a hyperlink and the size grip, enlarged once, and saves it as
-// ResizeScreenshot.bmp in the working folder.
+// dialog with a pane divider, a hyperlink and the size grip, enlarged once, saves it as
+// ResizeScreenshot.bmp in the working folder, and checks the saved pixels.
 #include "HyperLink.h"
 #include "ResizeDlg.h"
 #include "SSplitter.h"
@@ -15,7 +15,6 @@
 namespace {
 
 enum { IDC_LEFT = 1000, IDC_RIGHT = 1003, IDC_PLACE = 1056, IDC_LINK = 1141, IDC_DIVIDER = 103 };
-
 
 class CShowcaseDlg : public CResizeDlg {
 public:
@@ -63,11 +62,37 @@ TEST(ResizeScreenshot, DISABLED_ResizableDialogWithDividerLinkAndGrip)
     CRect win;
     dlg.GetWindowRect(&win);
     dlg.SetWindowPos(nullptr, 0, 0, win.Width() + 160, win.Height() + 120, SWP_NOMOVE | SWP_NOZORDER);
-    dlg.link.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));  // hover: red and underlined
+    // Hover: red and underlined, for as long as the pointer stays on the link.
+    CRect linkRect;
+    dlg.link.GetWindowRect(&linkRect);
+    ::SetCursorPos(linkRect.left + 4, linkRect.CenterPoint().y);
+    dlg.link.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(4, linkRect.Height() / 2));
     PumpFor(300);
     dlg.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     PumpPending();
-    EXPECT_TRUE(SaveWindowBitmap(dlg.m_hWnd, L"ResizeScreenshot.bmp"));
+    WindowPicture picture;
+    EXPECT_TRUE(SaveWindowBitmap(dlg.m_hWnd, L"ResizeScreenshot.bmp", &picture));
+
+    // What was saved: the enlarged dialog, the names in both panes, the hovered link in red and
+    // the grip's ridges in the corner.
+    EXPECT_EQ(picture.width, win.Width() + 160);
+    EXPECT_EQ(picture.height, win.Height() + 120);
+    CRect window;
+    dlg.GetWindowRect(&window);
+    auto inPicture = [&](CWnd& child) {
+        CRect r;
+        child.GetWindowRect(&r);
+        r.OffsetRect(-window.left, -window.top);
+        return r;
+    };
+    const auto dark = [](COLORREF c) { return GetRValue(c) < 0x60 && GetGValue(c) < 0x60 && GetBValue(c) < 0x60; };
+    EXPECT_GT(picture.Count(inPicture(dlg.left), dark), 20) << "the left pane's names";
+    EXPECT_GT(picture.Count(inPicture(dlg.right), dark), 20) << "the right pane's names";
+    EXPECT_LT(inPicture(dlg.left).right, inPicture(dlg.right).left) << "the panes side by side";
+    EXPECT_GT(picture.Count(inPicture(dlg.link), [](COLORREF c) { return c == RGB(255, 0, 0); }), 10)
+        << "the hovered link";
+    const COLORREF face = ::GetSysColor(COLOR_3DFACE);
+    EXPECT_GT(picture.Count(inPicture(dlg.m_grip), [face](COLORREF c) { return c != face; }), 5) << "the grip";
     dlg.DestroyWindow();
 }
 

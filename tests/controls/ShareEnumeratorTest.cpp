@@ -121,11 +121,42 @@ TEST_F(ShareEnumeratorTest, FailingEnumerationLeavesNothingShared)
     EXPECT_FALSE(shares.IsShared(L"C:\\Users\\Bob\\Music"));
 }
 
-TEST_F(ShareEnumeratorTest, ThePlatformAnswersWithoutFailing)
+// Shows which functions an enumerator took from the platform.
+class PeekingEnumerator : public CShareEnumerator
 {
-    // Wine says "not supported": the global list is empty, and nothing is shared.
-    g_ShareEnumerator.Refresh();
-    EXPECT_FALSE(g_ShareEnumerator.IsShared(L"C:\\"));
+public:
+    PFN_NETSHAREENUM Enum() const { return m_pNTShareEnum; }
+    PFN_NETAPIBUFFERFREE Free() const { return m_pNTBufferFree; }
+};
+
+TEST_F(ShareEnumeratorTest, ThePlatformsListIsAskedAndAnsweredFrom)
+{
+    // The enumerator uses the share functions of NETAPI32.dll, whatever they answer.
+    PeekingEnumerator shares;
+    HMODULE netapi = ::GetModuleHandleW(L"NETAPI32.dll");
+    ASSERT_NE(netapi, nullptr) << "the enumerator loads the share library";
+    EXPECT_EQ(reinterpret_cast<void*>(shares.Enum()), reinterpret_cast<void*>(::GetProcAddress(netapi, "NetShareEnum")));
+    EXPECT_EQ(reinterpret_cast<void*>(shares.Free()),
+              reinterpret_cast<void*>(::GetProcAddress(netapi, "NetApiBufferFree")));
+    ASSERT_NE(shares.Enum(), nullptr);
+
+    // Its answers are the platform's list (empty where Wine does not support it).
+    LPBYTE list = nullptr;
+    DWORD read = 0, total = 0;
+    const NET_API_STATUS status = shares.Enum()(nullptr, 502, &list, MAX_PREFERRED_LENGTH, &read, &total, nullptr);
+    const DWORD expected = status == NERR_Success && list ? read : 0;
+    EXPECT_EQ(shares.GetShareCount(), expected);
+    EXPECT_EQ(g_ShareEnumerator.GetShareCount(), expected);
+    const SHARE_INFO_502* info = reinterpret_cast<const SHARE_INFO_502*>(list);
+    for (DWORD i = 0; i < expected; i++)
+    {
+        const DWORD type = info[i].shi502_type;
+        if (info[i].shi502_path && (type == STYPE_DISKTREE || type == STYPE_PRINTQ))
+            EXPECT_TRUE(shares.IsShared(info[i].shi502_path)) << CStringA(info[i].shi502_path).GetString();
+    }
+    if (list)
+        shares.Free()(list);
+    EXPECT_FALSE(g_ShareEnumerator.IsShared(L"Q:\\not shared at all"));
 }
 
 }  // namespace

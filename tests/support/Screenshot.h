@@ -1,6 +1,34 @@
 // Saves what the screen shows of a window as a 24-bit BMP: pictures taken by hand of the
-// controls and dialogs under Wine.
+// controls and dialogs under Wine. The picture can also be kept, so that a test looks at the
+// very pixels it saved.
 #pragma once
 #include <windows.h>
 
-bool SaveWindowBitmap(HWND hwnd, const wchar_t* path);
+#include <vector>
+
+// What the screen showed of a window, row by row from its top-left corner.
+struct WindowPicture
+{
+    int width = 0;
+    int height = 0;
+    std::vector<COLORREF> pixels;
+    // The pixel at a point in window coordinates (CLR_INVALID outside).
+    COLORREF At(int x, int y) const
+    {
+        if (x < 0 || y < 0 || x >= width || y >= height) return CLR_INVALID;
+        return pixels[static_cast<size_t>(y) * width + x];
+    }
+    // How many pixels inside rect (window coordinates) satisfy test.
+    template <class Test>
+    int Count(const RECT& rect, Test test) const
+    {
+        int n = 0;
+        for (int y = rect.top; y < rect.bottom; ++y)
+            for (int x = rect.left; x < rect.right; ++x)
+                if (At(x, y) != CLR_INVALID && test(At(x, y))) ++n;
+        return n;
+    }
+};
+
+// Saves the window's picture; when picture is given it receives what was saved.
+bool SaveWindowBitmap(HWND hwnd, const wchar_t* path, WindowPicture* picture = nullptr);
