@@ -7,10 +7,14 @@
 
 namespace {
 
-// Presses a button of the browser as soon as it is up.
+// Presses a button of the browser as soon as it is up, or, when a folder to wait for is given,
+// once the browser has selected that folder: the browser walks down to its start folder one level
+// at a time, and under load OK could otherwise take a folder on the way. A browser that never gets
+// there is cancelled after a while, so the test fails instead of hanging.
 class CClosingFolderDialog : public CFolderDialog {
 public:
-    CClosingFolderDialog(LPCWSTR start, int button) : CFolderDialog(L"Pick", start, nullptr, 0x51), m_button(button)
+    CClosingFolderDialog(LPCWSTR start, int button, LPCWSTR waitFor = nullptr)
+        : CFolderDialog(L"Pick", start, nullptr, 0x51), m_button(button), m_waitFor(waitFor ? waitFor : L"")
     {
     }
     void OnInitialized() override
@@ -19,20 +23,36 @@ public:
         CFolderDialog::OnInitialized();
         // Selecting the start folder calls back from inside this one; the handle must survive.
         sawBrowser = hBrowser != nullptr && m_hWndBrowse == hBrowser;
-        ::PostMessageW(hBrowser, WM_COMMAND, m_button, 0);
+        if (m_waitFor.IsEmpty())
+            ::PostMessageW(hBrowser, WM_COMMAND, m_button, 0);
+        else
+            ::SetTimer(hBrowser, 1, 20000, &CClosingFolderDialog::GiveUp);
+    }
+    void OnSelChanged(LPITEMIDLIST pidl) override
+    {
+        CFolderDialog::OnSelChanged(pidl);
+        wchar_t path[MAX_PATH] = {};
+        if (!m_waitFor.IsEmpty() && m_hWndBrowse && ::SHGetPathFromIDListW(pidl, path) &&
+            lstrcmpiW(path, m_waitFor) == 0)
+            ::PostMessageW(m_hWndBrowse, WM_COMMAND, m_button, 0);
     }
     BOOL sawBrowser = FALSE;
 
 private:
+    static void CALLBACK GiveUp(HWND hWnd, UINT, UINT_PTR id, DWORD)
+    {
+        ::KillTimer(hWnd, id);
+        ::PostMessageW(hWnd, WM_COMMAND, IDCANCEL, 0);
+    }
     int m_button;
+    CString m_waitFor;
 };
 
+// A folder the browser can walk to: not below a hidden folder (AppData, which holds the temporary
+// folder, is hidden, and the browser shows no hidden folders).
 CString MakeTempFolder()
 {
-    wchar_t tmp[MAX_PATH] = {};
-    ::GetTempPathW(MAX_PATH, tmp);
-    CString path(tmp);
-    path += L"SundralPickerTest";
+    CString path(L"C:\\SundralPickerTest");
     ::CreateDirectoryW(path, nullptr);
     return path;
 }
@@ -40,7 +60,7 @@ CString MakeTempFolder()
 TEST(FolderPicker, OkReturnsTheStartFolderSelected)
 {
     CString folder = MakeTempFolder();
-    CClosingFolderDialog dlg(folder, IDOK);
+    CClosingFolderDialog dlg(folder, IDOK, folder);
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_TRUE(dlg.sawBrowser);
     EXPECT_EQ(dlg.m_hWndBrowse, nullptr) << "the browser handle is only there during a callback";
