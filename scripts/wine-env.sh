@@ -37,6 +37,11 @@ wine_env_start() {
   cp -f /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
   # No window manager under Xvfb: let Wine draw no decorations it cannot manage.
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f </dev/null >/dev/null 2>&1
+  # On our own Xvfb no window manager runs: Wine then waits about two seconds each time it hides a
+  # managed window for a manager that never answers. Unmanaged windows hide at once.
+  if [ "${1:-}" = --xvfb ]; then
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
+  fi
   wine cmd /c exit </dev/null >/dev/null 2>&1
 }
 
