@@ -110,8 +110,15 @@ std::pair<DWORD, ULONGLONG> FolderIdentity(const CString& folder)
     return {info.dwVolumeSerialNumber, (ULONGLONG(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
+// The indicator's title names the folder or file being read. A caption change of a shown
+// top-level window is slow (under Wine it goes out to the X server), so it changes at most ten
+// times a second; the loading thread alone calls this.
 void SetIndicatorTitle(const CString& text)
 {
+    static DWORD s_lastTick = 0;
+    const DWORD now = ::GetTickCount();
+    if (s_lastTick != 0 && now - s_lastTick < 100) return;
+    s_lastTick = now ? now : 1;
     if (g_dlgProcessing.GetSafeHwnd()) g_dlgProcessing.SetWindowText(text);
 }
 
