@@ -555,6 +555,8 @@ void CORVADlg::OnClose()
 
     SaveSettings();
     m_placement.SavePlacement(m_hWnd, kPlacementEntry, kPlacementSection);
+    // Saved while the window still shows: the destruction (hidden by then) must not overwrite it.
+    m_strPlacementEntry.Empty();
     SaveListLayout();
 
     if (g_pTaskbarList) {
