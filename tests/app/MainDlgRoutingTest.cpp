@@ -345,6 +345,30 @@ TEST_F(MainDlgRouting, RightClickOnARowShowsTheListMenuAndOnEmptySpaceNothing)
     EXPECT_TRUE(menus.empty()) << "a right click on empty space shows no menu";
 }
 
+TEST_F(MainDlgRouting, RightClickOnAFolderSelectsItThenShowsTheTreeMenu)
+{
+    HWND tree = s.Tree();
+    HTREEITEM target = TreeView_GetRoot(tree);  // the desktop, not selected at a first start
+    ASSERT_NE(target, nullptr);
+    ASSERT_NE(TreeView_GetSelection(tree), target);
+    RECT item;
+    ASSERT_TRUE(TreeView_GetItemRect(tree, target, &item, TRUE));
+    POINT client = {(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+    POINT screen = client;
+    ::ClientToScreen(tree, &screen);
+    ::SetCursorPos(screen.x, screen.y);
+    PopupMenuCatcher catcher;
+    ::PostMessageW(tree, WM_RBUTTONUP, 0, MAKELPARAM(client.x, client.y));
+    ::SendMessageW(tree, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(client.x, client.y));
+    MainDlgSession::Pump(400);
+    EXPECT_EQ(TreeView_GetSelection(tree), target);
+    ASSERT_EQ(catcher.menus.size(), 1u);
+    ASSERT_FALSE(catcher.menus[0].ids.empty());
+    EXPECT_EQ(catcher.menus[0].ids[0], UINT(ID_SHOW_HIDE_TREE));
+    EXPECT_EQ(catcher.menus[0].defaultItem, -1);
+    EXPECT_TRUE(catcher.menus[0].texts[0].find(L"Show/Hide Folder Tree") == 0);
+}
+
 TEST_F(MainDlgRouting, HeaderShowsTheSortArrowOnTheSortedColumnOnly)
 {
     auto images = [&] {
