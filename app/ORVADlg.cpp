@@ -302,6 +302,10 @@ void CORVADlg::InitFileList()
     else
         m_wndDivider.ShowLeftPane();
 
+    // The header shows the stored order from the start, before the first sort.
+    if (m_wndList.m_arrSortKeys.GetSize() > 0)
+        OnReportSorted(WPARAM(m_wndList.m_arrSortKeys[0].column), m_wndList.m_arrSortKeys[0].ascending ? 1 : 0);
+
     m_wndList.SetEditable(TRUE);
     m_wndList.AddEditableColumn(0);
     m_wndList.SetShowEmptyTips(TRUE);
@@ -366,7 +370,8 @@ BOOL CORVADlg::OnInitDialog()
         ScreenToClient(&frame);
         placeholder->DestroyWindow();
     }
-    m_wndDivider.Create(WS_CHILD | WS_VISIBLE | SS_NOTIFY, this, &m_wndTree, &m_wndList, IDC_DIVIDER, frame, 100, 150);
+    // Style bit 1 asks the divider for a vertical bar with the panes side by side.
+    m_wndDivider.Create(WS_CHILD | WS_VISIBLE | 1, this, &m_wndTree, &m_wndList, IDC_DIVIDER, frame, 100, 150);
     m_wndDivider.SetFullDrag(FALSE);
     AddControl(IDC_DIVIDER, 1, 1, 1, 1, 0, -1.0, -1.0, -1.0, -1.0);
     AddControl(AFX_IDW_STATUS_BAR, 1, 1, 2, 2, 0, -1.0, -1.0, -1.0, -1.0);
@@ -497,12 +502,9 @@ void CORVADlg::FormatEncoderSummary()
 
 BOOL CORVADlg::SaveSettings()
 {
-    if (m_wndTree.GetSafeHwnd()) {
-        // The tree's selection is the folder to come back to; a selection without a folder
-        // (My Computer, the network) keeps the last one.
-        const CString selected = m_wndTree.GetSelectedPath();
-        if (!selected.IsEmpty()) g_strLastDir = selected;
-    }
+    // The tree's selection is the folder to come back to (none for My Computer and the like,
+    // which then opens My Computer again).
+    if (m_wndTree.GetSafeHwnd()) g_strLastDir = m_wndTree.GetSelectedPath();
     return SaveSettingsFile(GetSettingsFilePath());
 }
 
@@ -550,6 +552,8 @@ void CORVADlg::OnClose()
 
     SaveSettings();
     m_placement.SavePlacement(m_hWnd, kPlacementEntry, kPlacementSection);
+    // Saved while the window still shows: the destruction (hidden by then) must not overwrite it.
+    m_strPlacementEntry.Empty();
     SaveListLayout();
 
     if (g_pTaskbarList) {
