@@ -322,7 +322,8 @@ LRESULT CORVADlg::OnAddFileRow(WPARAM wParam, LPARAM lParam)
         FinishLoadOnUiThread(*reinterpret_cast<LoadJob*>(lParam));
         return 0;
     case ROW_ERROR:
-        AfxMessageBox(reinterpret_cast<const wchar_t*>(lParam), MB_ICONERROR);
+        // Not while the run is being stopped: the one who stops it waits for it.
+        if (!LoaderStopping()) AfxMessageBox(reinterpret_cast<const wchar_t*>(lParam), MB_ICONERROR);
         return 0;
     case ROW_ADD:
         break;
