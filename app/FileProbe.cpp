@@ -10,15 +10,18 @@
 #include <taglib/mpegfile.h>
 #include <taglib/tstring.h>
 
-#include <string>
 
 #include "TextConvert.h"
 
 // Our libmpg123 is built with a 32-bit off_t: its plain open and length cannot see past 2 GB or
 // 2^31 samples. The library also carries the 64-bit-offset forms; the header names them only when
 // the caller switches the whole header to 64-bit offsets, so they are declared here.
+// The file itself is opened here and read through callbacks: the library's own opening of a
+// path longer than MAX_PATH damages its heap.
 extern "C" {
-int mpg123_open_64(mpg123_handle* mh, const char* path);
+int mpg123_replace_reader_handle_64(mpg123_handle* mh, ssize_t (*r_read)(void*, void*, size_t),
+                                    long long (*r_lseek)(void*, long long, int), void (*cleanup)(void*));
+int mpg123_open_handle_64(mpg123_handle* mh, void* iohandle);
 long long mpg123_length_64(mpg123_handle* mh);
 }
 
@@ -72,15 +75,22 @@ void SplitTrackText(CFileRecord& rec)
     }
 }
 
-// libmpg123's Windows build takes UTF-8 paths and opens them with the wide file functions.
-std::string ToUtf8(const CString& text)
+// The probe's reader: a Win32 file handle with 64-bit positions.
+ssize_t ReadProbeFile(void* handle, void* buffer, size_t count)
 {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (n <= 0) return std::string();
-    std::string out(size_t(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, &out[0], n, nullptr, nullptr);
-    out.resize(size_t(n) - 1);
-    return out;
+    DWORD done = 0;
+    const DWORD want = count > 0x40000000 ? 0x40000000 : DWORD(count);
+    if (!::ReadFile(static_cast<HANDLE>(handle), buffer, want, &done, nullptr)) return -1;
+    return ssize_t(done);
+}
+
+long long SeekProbeFile(void* handle, long long offset, int whence)
+{
+    LARGE_INTEGER distance, position;
+    distance.QuadPart = offset;
+    const DWORD method = whence == SEEK_SET ? FILE_BEGIN : whence == SEEK_CUR ? FILE_CURRENT : FILE_END;
+    if (!::SetFilePointerEx(static_cast<HANDLE>(handle), distance, &position, method)) return -1;
+    return position.QuadPart;
 }
 
 void MarkDead(CFileRow& row)
@@ -248,7 +258,11 @@ void ProbeFile(const CString& path, CFileRow& row, mpg123_handle_struct* hProbe)
     } else {
         long rate = 0;
         int channels = 0, encoding = 0;
-        if (mpg123_open_64(mh, ToUtf8(path).c_str()) == MPG123_OK &&
+        HANDLE file = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+        if (file != INVALID_HANDLE_VALUE &&
+            mpg123_replace_reader_handle_64(mh, ReadProbeFile, SeekProbeFile, nullptr) == MPG123_OK &&
+            mpg123_open_handle_64(mh, file) == MPG123_OK &&
             mpg123_getformat(mh, &rate, &channels, &encoding) == MPG123_OK) {
             const long long perChannel = mpg123_length_64(mh);
             rec.m_nTotalSamples = InterleavedSampleCount(perChannel, channels);
@@ -263,6 +277,7 @@ void ProbeFile(const CString& path, CFileRow& row, mpg123_handle_struct* hProbe)
             rec.m_bDead = TRUE;
         }
         mpg123_close(mh);
+        if (file != INVALID_HANDLE_VALUE) ::CloseHandle(file);
     }
 
     // The tags, also of a file whose stream could not be read.

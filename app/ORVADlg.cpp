@@ -502,12 +502,9 @@ void CORVADlg::FormatEncoderSummary()
 
 BOOL CORVADlg::SaveSettings()
 {
-    if (m_wndTree.GetSafeHwnd()) {
-        // The tree's selection is the folder to come back to; a selection without a folder
-        // (My Computer, the network) keeps the last one.
-        const CString selected = m_wndTree.GetSelectedPath();
-        if (!selected.IsEmpty()) g_strLastDir = selected;
-    }
+    // The tree's selection is the folder to come back to (none for My Computer and the like,
+    // which then opens My Computer again).
+    if (m_wndTree.GetSafeHwnd()) g_strLastDir = m_wndTree.GetSelectedPath();
     return SaveSettingsFile(GetSettingsFilePath());
 }
 
@@ -555,6 +552,8 @@ void CORVADlg::OnClose()
 
     SaveSettings();
     m_placement.SavePlacement(m_hWnd, kPlacementEntry, kPlacementSection);
+    // Saved while the window still shows: the destruction (hidden by then) must not overwrite it.
+    m_strPlacementEntry.Empty();
     SaveListLayout();
 
     if (g_pTaskbarList) {

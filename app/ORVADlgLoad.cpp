@@ -110,8 +110,15 @@ std::pair<DWORD, ULONGLONG> FolderIdentity(const CString& folder)
     return {info.dwVolumeSerialNumber, (ULONGLONG(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
+// The indicator's title names the folder or file being read. A caption change of a shown
+// top-level window is slow (under Wine it goes out to the X server), so it changes at most ten
+// times a second; the loading thread alone calls this.
 void SetIndicatorTitle(const CString& text)
 {
+    static DWORD s_lastTick = 0;
+    const DWORD now = ::GetTickCount();
+    if (s_lastTick != 0 && now - s_lastTick < 100) return;
+    s_lastTick = now ? now : 1;
     if (g_dlgProcessing.GetSafeHwnd()) g_dlgProcessing.SetWindowText(text);
 }
 
@@ -315,7 +322,8 @@ LRESULT CORVADlg::OnAddFileRow(WPARAM wParam, LPARAM lParam)
         FinishLoadOnUiThread(*reinterpret_cast<LoadJob*>(lParam));
         return 0;
     case ROW_ERROR:
-        AfxMessageBox(reinterpret_cast<const wchar_t*>(lParam), MB_ICONERROR);
+        // Not while the run is being stopped: the one who stops it waits for it.
+        if (!LoaderStopping()) AfxMessageBox(reinterpret_cast<const wchar_t*>(lParam), MB_ICONERROR);
         return 0;
     case ROW_ADD:
         break;

@@ -448,3 +448,22 @@ TEST(FileProbe, LastModifiedBefore1970)
 }
 
 }  // namespace
+namespace {
+
+// A path far longer than MAX_PATH: the decoder must not be handed it.
+TEST(FileProbe, PathLongerThanMaxPath)
+{
+    std::wstring deep = Dir();
+    while (deep.size() < 300) {
+        deep += L"\\a-rather-long-folder-name-" + std::to_wstring(deep.size());
+        CreateDirectoryW(deep.c_str(), nullptr);
+    }
+    const std::wstring path = deep + L"\\deep.mp3";
+    ASSERT_TRUE(CopyOf(PlainMp3(), path));
+    std::unique_ptr<CFileRow> row(ReadRow(path));
+    EXPECT_FALSE(row->pRecord->m_bDead) << S(row->strProbeError);
+    EXPECT_EQ(row->pRecord->m_nTotalSamples, 2u * 44100u);
+    EXPECT_EQ(S(row->cells[COL_PATH]), deep + L"\\");
+}
+
+}  // namespace

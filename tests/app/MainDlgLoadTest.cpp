@@ -212,7 +212,7 @@ TEST(MainDlgLoad, TreeSelectionWithoutAndWithCtrlAndShift)
     for (const Row& r : Rows(s)) {
         EXPECT_EQ(r.cells[COL_PATH], lib.dir + L"\\");
         EXPECT_EQ(r.cells[COL_DURATION], L"00:00:01");
-        if (r.cells[COL_NAME] == L"old.mp3") EXPECT_EQ(r.cells[COL_MODIFIED].substr(0, 5), L"1969/");
+        if (r.cells[COL_NAME] == L"old.mp3") { EXPECT_EQ(r.cells[COL_MODIFIED].substr(0, 5), L"1969/"); }
     }
     ExpectCellsMatchRecords(s);
     ExpectIdle(s);
@@ -297,7 +297,7 @@ TEST(MainDlgLoad, AddFilesAndAddFolder)
     ASSERT_TRUE(WaitIdle(s));
     EXPECT_EQ(Sorted(Names(s)), Sorted({L"a.mp3", L"a.mp3", L"README"}));
     for (const Row& r : Rows(s))
-        if (r.cells[COL_NAME] == L"README") EXPECT_TRUE(r.rec->m_bDead);
+        if (r.cells[COL_NAME] == L"README") { EXPECT_TRUE(r.rec->m_bDead); }
     // The unreadable file's decoder error reached the user once, from the main window.
     ASSERT_EQ(s.messageBoxes.size(), 1u);
     EXPECT_NE(s.messageBoxes[0].find(L"Trouble with mpg123: "), std::wstring::npos);
@@ -460,6 +460,49 @@ TEST(MainDlgLoad, SortSelectAllDeleteAndCloseDuringASlowLoad)
     StartSlowLoad(s);
     s.Close();
     EXPECT_EQ(s.endProcessCalls, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A folder that links back to itself further down, and a folder path far longer than 256
+// characters: the scan ends, lists each file once, and keeps the whole path.
+TEST(MainDlgLoad, ScanSkipsLinksAndKeepsLongPaths)
+{
+    const std::wstring root = testaudio::TempDir(L"load-scan");
+    const std::wstring inner = root + L"\\inner";
+    CreateDirectoryW(inner.c_str(), nullptr);
+    Copy(root + L"\\top.mp3");
+    Copy(inner + L"\\in.mp3");
+    const bool linked =
+        CreateSymbolicLinkW((inner + L"\\back").c_str(), root.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY) != FALSE;
+
+    std::wstring deep = root;
+    while (deep.size() < 300) {
+        deep += L"\\a-rather-long-folder-name-" + std::to_wstring(deep.size());
+        CreateDirectoryW(deep.c_str(), nullptr);
+    }
+    Copy(deep + L"\\deep.mp3");
+    const bool deepMade = GetFileAttributesW((deep + L"\\deep.mp3").c_str()) != INVALID_FILE_ATTRIBUTES;
+
+    InjectedPickers pickers;
+    MainDlgSession s;
+    ASSERT_TRUE(s.Open());
+    g_pickedFolder = root;
+    s.SendCommand(ID_ADD_FOLDER_INCLUDING);
+    ASSERT_TRUE(WaitIdle(s, 20000));
+    std::vector<std::wstring> expected = {L"top.mp3", L"in.mp3"};
+    if (deepMade) expected.push_back(L"deep.mp3");
+    EXPECT_EQ(Sorted(Names(s)), Sorted(expected)) << (linked ? "with a link" : "no link could be made");
+    for (const Row& r : Rows(s))
+        if (r.cells[COL_NAME] == L"deep.mp3") {
+            EXPECT_EQ(r.cells[COL_PATH], deep + L"\\");
+            EXPECT_FALSE(r.rec->m_bDead);
+        }
+    ExpectIdle(s);
+    s.Close();
+    if (linked) RemoveDirectoryW((inner + L"\\back").c_str());
 }
 
 }  // namespace

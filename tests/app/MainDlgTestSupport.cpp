@@ -2,6 +2,9 @@
 
 #include <shobjidl.h>
 
+#include <atomic>
+#include <thread>
+
 #include "AppGlobals.h"
 #include "Settings.h"
 #include "SettingsFile.h"
@@ -262,6 +265,17 @@ bool MainDlgSession::PumpUntil(const std::function<bool()>& done, DWORD timeoutM
         if (::GetTickCount() - start > timeoutMs) return false;
         ::Sleep(10);
     }
+}
+
+void MainDlgSession::RunOnOtherThread(const std::function<void()>& work)
+{
+    std::atomic<bool> done(false);
+    std::thread worker([&] {
+        work();
+        done = true;
+    });
+    PumpUntil([&] { return done.load(); }, 60000);
+    worker.join();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -80,6 +80,9 @@ public:
     // Runs the message loop for about `ms` milliseconds / until `done` or `timeoutMs`.
     static void Pump(DWORD ms = 0);
     static bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 5000);
+    // Runs `work` on a new thread (as the loading thread runs BeginBusy/EndBusy) while this
+    // thread keeps serving the messages that it sends; returns when it has ended.
+    static void RunOnOtherThread(const std::function<void()>& work);
 
     // What the window did through the replaced calls.
     int exitCode = -1;                         // the code OnClose ended the process with; -1 none

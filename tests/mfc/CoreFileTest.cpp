@@ -1,5 +1,6 @@
 // CFile and CFileException.
 #include "afx.h"
+#include "afxfilefind.h"
 #include "CoreTestPrint.h"
 #include <gtest/gtest.h>
 #include <cstring>
@@ -194,4 +195,33 @@ TEST_F(CoreFile, OperationsThatFailThrowFileExceptions)
     char c;
     CFile writeOnly(Path(L"wo.bin"), CFile::modeCreate | CFile::modeWrite);
     EXPECT_EQ(throwsFileException([&] { writeOnly.Read(&c, 1); }), CFileException::accessDenied);
+}
+
+// The finder gives each entry's 64-bit size and last-write time.
+TEST_F(CoreFile, FinderGivesSizeAndLastWriteTime)
+{
+    const CString path = m_dir + L"\\big.bin";
+    HANDLE h = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER size;
+    size.QuadPart = (5LL << 30) + 7;  // past 32 bits; sparse where the file system allows
+    ASSERT_TRUE(SetFilePointerEx(h, size, nullptr, FILE_BEGIN) && SetEndOfFile(h));
+    SYSTEMTIME st = {};
+    st.wYear = 1969;
+    st.wMonth = 12;
+    st.wDay = 31;
+    FILETIME written;
+    SystemTimeToFileTime(&st, &written);
+    ASSERT_TRUE(SetFileTime(h, nullptr, nullptr, &written));
+    CloseHandle(h);
+
+    CFileFind finder;
+    ASSERT_TRUE(finder.FindFile(path));
+    finder.FindNextFile();
+    EXPECT_EQ(finder.GetLength(), ULONGLONG(size.QuadPart));
+    FILETIME found = {};
+    ASSERT_TRUE(finder.GetLastWriteTime(&found));
+    EXPECT_EQ(CompareFileTime(&found, &written), 0);
+    finder.Close();
+    DeleteFileW(path);
 }
