@@ -10,6 +10,7 @@
 #include "AppGlobals.h"
 #include "ConvProg.h"
 #include "Settings.h"
+#include "SettingsFile.h"
 #include "TaskBuilder.h"
 #if __has_include("Section.h")
 #include "Section.h"
@@ -87,7 +88,8 @@ void CORVADlg::SplitFiles(BOOL selectedOnly, UINT64 cutLength, UINT64 cutStart)
     if (rows.empty()) return;
 
     // The worker reports an output folder that cannot be made, task by task.
-    if (!g_bSameAsSrc && !PathFileExistsW(g_strDesDir)) CreateFolderTree(g_strDesDir);
+    const CString outputFolder = SplitOutputFolder();
+    if (!g_bSameAsSrc && !PathFileExistsW(outputFolder)) CreateFolderTree(outputFolder);
 
     CConvProg dlg(nullptr);
     dlg.m_nMode = CONV_MODE_SPLIT;
@@ -96,7 +98,7 @@ void CORVADlg::SplitFiles(BOOL selectedOnly, UINT64 cutLength, UINT64 cutStart)
     for (const RowFacts& row : rows) {
         // One task per row: each owns its (empty) join list, which the dialog frees.
         const CConversionTask task =
-            BuildSplitTask(row, g_bSameAsSrc ? row.folder : g_strDesDir, format, cutLength, cutStart);
+            BuildSplitTask(row, g_bSameAsSrc ? row.folder : outputFolder, format, cutLength, cutStart);
         total += task.m_nTotalSamples;
         dlg.m_aTasks.Add(task);
     }
@@ -117,28 +119,30 @@ void CORVADlg::JoinFiles(BOOL selectedOnly)
         return;
     }
 
+    const BOOL askForOutput = JoinLocInUse() == 0;
+    const CString outputFolder = JoinOutputFolder();
     CString output;
-    if (g_nJoinLoc == 0) {
+    if (askForOutput) {
         if (!s_pfnChooseJoinOutput(this, &output)) return;
     } else {
-        output = JoinOutputPath(g_strDesDir2, g_strJoinName);
+        output = JoinOutputPath(outputFolder, g_strJoinName);
     }
     // A device name (CON, NUL, ...) would send the audio to the device; other characters that no
     // file name holds would fail only at the end of the encoding.
     const CString fileName = output.Mid(output.ReverseFind(L'\\') + 1);
-    if (!IsUsableFileName(g_nJoinLoc == 0 ? fileName : g_strJoinName)) {
+    if (!IsUsableFileName(askForOutput ? fileName : g_strJoinName)) {
         CString text;
         text.Format(L"\"%s\" cannot be used as a file name. Please choose another name for the joined file.",
-                    static_cast<LPCTSTR>(g_nJoinLoc == 0 ? fileName : g_strJoinName));
+                    static_cast<LPCTSTR>(askForOutput ? fileName : g_strJoinName));
         CaptionedMessageBox(this, text, L"Error!", MB_ICONERROR);
         return;
     }
-    if (g_nJoinLoc != 0 && !PathFileExistsW(g_strDesDir2)) CreateFolderTree(g_strDesDir2);
+    if (!askForOutput && !PathFileExistsW(outputFolder)) CreateFolderTree(outputFolder);
 
     // The encoder creates its output afresh, so an output that is one of the inputs would be
     // emptied before it is read. (A configured name that exists gets a new free name instead.)
     for (const RowFacts& in : inputs) {
-        if (g_nJoinLoc == 0 && IsSameFile(output, in.Path())) {
+        if (askForOutput && IsSameFile(output, in.Path())) {
             CString text;
             text.Format(L"The output file %s is one of the files to be joined. Please choose another file.",
                         static_cast<LPCTSTR>(output));

@@ -46,13 +46,6 @@ private:
     CWnd& m_wnd;
 };
 
-// Whether the file loader's thread is still running.
-bool LoaderRuns(const CORVADlg& dlg)
-{
-    return dlg.m_pLoaderThread && dlg.m_pLoaderThread->m_hThread &&
-           ::WaitForSingleObject(dlg.m_pLoaderThread->m_hThread, 0) == WAIT_TIMEOUT;
-}
-
 // Opens a file or folder with its associated application; the result as ShellExecute gives it.
 INT_PTR ShellOpen(HWND owner, LPCWSTR path)
 {
@@ -159,7 +152,7 @@ void CORVADlg::OnOpen()
     if (AfxMessageBox(L"File NOT Found!  Remove It from the List?", MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
         return;
     // The box let other work run: a loader may have started, or the row moved.
-    if (LoaderRuns(*this))
+    if (IsLoaderRunning())
     {
         ::MessageBeep(MB_ICONEXCLAMATION);
         return;
@@ -230,7 +223,7 @@ LRESULT CORVADlg::OnReportItemEdited(WPARAM wParam, LPARAM)
 
 void CORVADlg::OnRemoveSelected()
 {
-    if (LoaderRuns(*this))
+    if (IsLoaderRunning())
     {
         ::MessageBeep(MB_ICONEXCLAMATION);
         return;
@@ -245,7 +238,7 @@ void CORVADlg::OnRemoveSelected()
 
 void CORVADlg::OnRemoveAll()
 {
-    if (LoaderRuns(*this))
+    if (IsLoaderRunning())
     {
         ::MessageBeep(MB_ICONEXCLAMATION);
         return;
@@ -267,7 +260,7 @@ void CORVADlg::OnRemoveAll()
 
 void CORVADlg::OnRemoveDead()
 {
-    if (LoaderRuns(*this))
+    if (IsLoaderRunning())
     {
         ::MessageBeep(MB_ICONEXCLAMATION);
         return;
@@ -283,7 +276,7 @@ void CORVADlg::OnRemoveDead()
 
 void CORVADlg::OnRemoveDuplicates()
 {
-    if (LoaderRuns(*this))
+    if (IsLoaderRunning())
     {
         ::MessageBeep(MB_ICONEXCLAMATION);
         return;
@@ -301,7 +294,7 @@ void CORVADlg::OnRemoveDuplicates()
 
 void CORVADlg::OnDeleteFiles()
 {
-    if (LoaderRuns(*this))
+    if (IsLoaderRunning())
     {
         ::MessageBeep(MB_ICONEXCLAMATION);
         return;
@@ -315,7 +308,7 @@ void CORVADlg::OnDeleteFiles()
                         MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
         return;
     // Checked after the question too: the box let other work run.
-    if (LoaderRuns(*this))
+    if (IsLoaderRunning())
     {
         ::MessageBeep(MB_ICONEXCLAMATION);
         return;
@@ -463,7 +456,7 @@ void CORVADlg::OnListBeginDrag(NMHDR*, LRESULT* pResult)
     // A target that moved the files reports no effect on Windows of the NT family; the rows of
     // files that are gone then go too. Not while a loader runs, which may have started during
     // the drag.
-    if (effect != DROPEFFECT_NONE || !g_bIsWinNT || LoaderRuns(*this))
+    if (effect != DROPEFFECT_NONE || !g_bIsWinNT || IsLoaderRunning())
         return;
     bool removed = false;
     {

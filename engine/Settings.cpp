@@ -47,11 +47,6 @@ double SplitSizeInUse()
     return size > 4096.0 ? 4096.0 : size;
 }
 
-short TickFreqInUse()
-{
-    return g_nTickFreq >= 1 && g_nTickFreq <= MAX_TICK_FREQ ? g_nTickFreq : short(DEFAULT_TICK_FREQ);
-}
-
 short JoinLocInUse()
 {
     return g_nJoinLoc != 0 ? short(1) : short(0);

@@ -29,10 +29,8 @@ enum {
     DEFAULT_SPLIT_LENGTH = 60,
     DEFAULT_SPLIT_COUNT = 2,
     DEFAULT_LAME_BITS = 11,
-    DEFAULT_TICK_FREQ = 10,
     MAX_SPLIT_LENGTH = 86400,
     MAX_SPLIT_COUNT = 10000,
-    MAX_TICK_FREQ = 120,
 };
 
 // The values as a run uses them. A hand-edited settings file can hold anything the loading takes
@@ -42,5 +40,4 @@ short SplitModeInUse();     // 0..2; anything else splits by playing time
 int SplitLengthInUse();     // 1..86400 seconds; below 1 the default
 int SplitCountInUse();      // 2..10000
 double SplitSizeInUse();    // 0.001..4096 MB; not a number (or not above 0) the default
-short TickFreqInUse();      // 1..120 seconds; outside the default
 short JoinLocInUse();       // 0 or 1

@@ -93,7 +93,9 @@ void ExpectTextsFit(HWND dlg)
             else room -= 6;
         }
         EXPECT_LE(size.cx, room) << "text clipped: " << testaudio::ToUtf8(text);
-        if (!IsGroupBox(h)) EXPECT_GT(DarkPixels(h), 2) << "text not drawn: " << testaudio::ToUtf8(text);
+        if (!IsGroupBox(h)) {
+            EXPECT_GT(DarkPixels(h), 2) << "text not drawn: " << testaudio::ToUtf8(text);
+        }
     }
 }
 
