@@ -233,6 +233,28 @@ TEST(MainDlgStartup, CloseAndReopenKeepsPlacementColumnsSortKeysTreePaneAndLastF
     ::RemoveDirectoryW(folder);
 }
 
+TEST(MainDlgStartup, UnusableSettingsFolderDoesNotStopStartUpOrClose)
+{
+    // A file where the settings folder should be: neither the folder nor Config.ini can be made.
+    MainDlgSession s;
+    const CString folder = GetSettingsFolder();
+    const CString moved = folder + L".kept-by-test";
+    ::MoveFileW(folder, moved);
+    HANDLE blocker = ::CreateFileW(folder, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(blocker, INVALID_HANDLE_VALUE);
+    ::CloseHandle(blocker);
+
+    ASSERT_TRUE(s.Open());
+    EXPECT_EQ(::SendMessageW(ListView_GetHeader(s.List()), HDM_GETITEMCOUNT, 0, 0), FILE_LIST_COLUMN_COUNT);
+    EXPECT_NE(g_pDecoderRing, nullptr);
+    EXPECT_NE(g_pSoxRing, nullptr);
+    s.Close();
+    EXPECT_EQ(s.exitCode, 1) << "the close goes on to its end";
+
+    ::DeleteFileW(folder);
+    ::MoveFileW(moved, folder);
+}
+
 TEST(MainDlgStartup, LastFolderThatNoLongerExistsSelectsMyComputer)
 {
     MainDlgSession s;
