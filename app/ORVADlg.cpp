@@ -147,7 +147,10 @@ CORVADlg::~CORVADlg()
 {
     // The small-icon list is the shell's: it must never be destroyed with this object.
     m_imgSystem.Detach();
-    if (g_pMainWnd == this) g_pMainWnd = nullptr;
+    if (g_pMainWnd == this) {
+        g_pMainWnd = nullptr;
+        g_dlgProcessing.m_onCancel = nullptr;
+    }
 }
 
 void CORVADlg::DoDataExchange(CDataExchange* pDX)
