@@ -147,7 +147,10 @@ CORVADlg::~CORVADlg()
 {
     // The small-icon list is the shell's: it must never be destroyed with this object.
     m_imgSystem.Detach();
-    if (g_pMainWnd == this) g_pMainWnd = nullptr;
+    if (g_pMainWnd == this) {
+        g_pMainWnd = nullptr;
+        g_dlgProcessing.m_onCancel = nullptr;
+    }
 }
 
 void CORVADlg::DoDataExchange(CDataExchange* pDX)
@@ -160,12 +163,21 @@ void CORVADlg::DoDataExchange(CDataExchange* pDX)
 // ---------------------------------------------------------------------------------------------
 // Start-up
 
+namespace {
+mpg123_handle_struct* NewDecoderHandle(int* err)
+{
+    return reinterpret_cast<mpg123_handle_struct*>(mpg123_new(nullptr, err));
+}
+}  // namespace
+
+mpg123_handle_struct* (*CORVADlg::s_pfnNewDecoder)(int* err) = &NewDecoderHandle;
+
 void CORVADlg::InitDecoder()
 {
     int err = mpg123_init();
     if (err == MPG123_OK) {
-        g_hProbe = reinterpret_cast<mpg123_handle_struct*>(mpg123_new(nullptr, &err));
-        if (g_hProbe) g_hDecoder = reinterpret_cast<mpg123_handle_struct*>(mpg123_new(nullptr, &err));
+        g_hProbe = s_pfnNewDecoder(&err);
+        if (g_hProbe) g_hDecoder = s_pfnNewDecoder(&err);
     }
     if (err != MPG123_OK || !g_hProbe || !g_hDecoder) {
         // Told once here; without the handles files cannot be probed or converted.

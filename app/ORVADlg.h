@@ -42,6 +42,8 @@ BOOL ParseStoredColumns(const BYTE* data, size_t size, StoredColumn (&columns)[F
 // repeated columns are dropped, at most MAX_SORT_KEYS are kept. Empty data gives no keys.
 void ParseStoredSortKeys(const BYTE* data, size_t size, CSortKeyArray& keys);
 
+struct mpg123_handle_struct;
+
 // ---- Main window commands (ORVADlgCommands.cpp) ----
 // The help file "Help.chm" next to the executable (whether or not it exists).
 CString GetHelpFilePath();
@@ -131,6 +133,8 @@ public:
     void PlaceStatusBar();
     void SaveListLayout();
     BOOL m_bComForTaskbar = FALSE;  // COM was started for the taskbar object
+    // Makes one decoder handle (mpg123_new); replaceable so that tests can make it fail.
+    static mpg123_handle_struct* (*s_pfnNewDecoder)(int* err);
     // Busy state helpers (ORVADlgCommands.cpp): TRUE between BeginBusy and EndBusy; the idle
     // state (indicator hidden, Close enabled, tree enabled, list drawing) put back in one place.
     volatile BOOL m_bBusyActive = FALSE;

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include <mpg123.h>
+
 #include "AppGlobals.h"
 #include "MainDlgTestSupport.h"
 #include "RingBuffer.h"
@@ -231,6 +233,57 @@ TEST(MainDlgStartup, CloseAndReopenKeepsPlacementColumnsSortKeysTreePaneAndLastF
     EXPECT_EQ(wp.rcNormalPosition.bottom, placed.rcNormalPosition.bottom);
     s.Close();
     ::RemoveDirectoryW(folder);
+}
+
+TEST(MainDlgStartup, UnusableSettingsFolderDoesNotStopStartUpOrClose)
+{
+    // A file where the settings folder should be: neither the folder nor Config.ini can be made.
+    MainDlgSession s;
+    const CString folder = GetSettingsFolder();
+    const CString moved = folder + L".kept-by-test";
+    ::MoveFileW(folder, moved);
+    HANDLE blocker = ::CreateFileW(folder, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(blocker, INVALID_HANDLE_VALUE);
+    ::CloseHandle(blocker);
+
+    ASSERT_TRUE(s.Open());
+    EXPECT_EQ(::SendMessageW(ListView_GetHeader(s.List()), HDM_GETITEMCOUNT, 0, 0), FILE_LIST_COLUMN_COUNT);
+    EXPECT_NE(g_pDecoderRing, nullptr);
+    EXPECT_NE(g_pSoxRing, nullptr);
+    s.Close();
+    EXPECT_EQ(s.exitCode, 1) << "the close goes on to its end";
+
+    ::DeleteFileW(folder);
+    ::MoveFileW(moved, folder);
+}
+
+TEST(MainDlgStartup, DecoderThatFailsIsReportedOnceByTheMainWindowAndStartUpGoesOn)
+{
+    struct Failing {
+        static mpg123_handle_struct* New(int* err)
+        {
+            *err = MPG123_OUT_OF_MEM;
+            return nullptr;
+        }
+    };
+    auto saved = CORVADlg::s_pfnNewDecoder;
+    CORVADlg::s_pfnNewDecoder = &Failing::New;
+    {
+        MainDlgSession s;
+        ASSERT_TRUE(s.Open());
+        ASSERT_EQ(s.messageBoxes.size(), 1u);
+        EXPECT_EQ(s.messageBoxes[0],
+                  L"Fatal Error|Trouble with mpg123: " + std::wstring(CString(mpg123_plain_strerror(MPG123_OUT_OF_MEM))));
+        EXPECT_EQ(s.messageBoxOwners[0], s.Hwnd());
+        EXPECT_EQ(g_hProbe, nullptr);
+        EXPECT_NE(g_pDecoderRing, nullptr) << "the rings come regardless";
+        EXPECT_NE(g_pSoxRing, nullptr);
+        EXPECT_EQ(s.Dlg().m_wndList.GetColumnCount(), FILE_LIST_COLUMN_COUNT);
+        s.Close();
+        EXPECT_EQ(s.exitCode, 1);
+        EXPECT_EQ(s.messageBoxes.size(), 1u) << "told once";
+    }
+    CORVADlg::s_pfnNewDecoder = saved;
 }
 
 TEST(MainDlgStartup, LastFolderThatNoLongerExistsSelectsMyComputer)

@@ -39,10 +39,12 @@ HINSTANCE RecordShellOpen(HWND, LPCWSTR verb, LPCWSTR file)
     return reinterpret_cast<HINSTANCE>(INT_PTR(42));
 }
 
-int RecordMessageBox(HWND, LPCWSTR text, LPCWSTR caption, UINT)
+int RecordMessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT)
 {
-    if (g_session)
+    if (g_session) {
         g_session->messageBoxes.push_back(std::wstring(caption ? caption : L"") + L"|" + (text ? text : L""));
+        g_session->messageBoxOwners.push_back(owner);
+    }
     return IDOK;
 }
 
@@ -160,6 +162,7 @@ void MainDlgSession::InstallHooks()
     }
     AfxSetMessageBoxHook([this](LPCTSTR text, LPCTSTR caption, UINT) {
         messageBoxes.push_back(std::wstring(caption ? caption : L"") + L"|" + (text ? text : L""));
+        messageBoxOwners.push_back(nullptr);
         return IDOK;
     });
 }
