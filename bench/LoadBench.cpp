@@ -140,7 +140,7 @@ int wmain()
     MainDlgSession::Pump(500);
 
     // A watcher that sends the window a message every 10 ms and notes the longest answer.
-    std::atomic<bool> watching(true);
+    std::atomic<bool> watching(true), watcherDone(false);
     std::atomic<long> worstMicros(0);
     const HWND hwnd = s.Hwnd();
     std::thread watcher([&] {
@@ -152,6 +152,7 @@ int wmain()
             if (us > worstMicros) worstMicros = us;
             Sleep(10);
         }
+        watcherDone = true;
     });
 
     g_pWorst = &worstMicros;
@@ -169,7 +170,11 @@ int wmain()
     const long worstWhileListing = g_worstWhileListing;
     MainDlgSession::Pump(0);
     const double seconds = Now() - start;
+    // The window keeps answering until the watcher has stopped: a message it sends while this
+    // thread sat in join() would wait out its whole timeout and count as a 30 s answer.
     watching = false;
+    while (!watcherDone)
+        MainDlgSession::Pump(1);
     watcher.join();
     CReportCtrl& list = s.Dlg().m_wndList;
     const int rows = list.GetItemCount();
