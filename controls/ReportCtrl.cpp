@@ -510,9 +510,11 @@ void CReportCtrl::ApplyStripeColors(BOOL bHighlight)
         const int sortColumn = stored.GetSize() > 0 ? stored[0].column : -1;
         const int rows = GetItemCount();
         const int columns = GetColumnCount();
+        // Straight to the item data: the row index is known to be valid, and a check per row
+        // would ask the list for its count again for every row.
         for (int r = 0; r < rows; ++r)
         {
-            ReportItemData* pData = GetItemRecord(r);
+            ReportItemData* pData = reinterpret_cast<ReportItemData*>(CListCtrl::GetItemData(r));
             if (!pData)
                 continue;
             ResizeColorSlots(pData, columns);
