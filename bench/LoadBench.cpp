@@ -26,26 +26,42 @@ namespace {
 
 const int kFiles = 2000;
 
-// When the loader asks for its closing steps (the last row is in): the time and the worst answer
-// so far.
+// The main window's procedure, wrapped to note when the loader asks for its closing steps (the
+// last row is in): the time and the worst answer so far; and the time spent adding rows. A
+// wrapper rather than a message hook: under Wine a WH_CALLWNDPROC hook makes every message the
+// thread sends (each call on the list) a round trip to the server, which would be measured as the
+// list's own cost.
 double g_start = 0, g_listed = 0;
 long g_worstWhileListing = 0;
+int g_rowsIn = 0;
+double g_inAdd = 0;
 std::atomic<long>* g_pWorst = nullptr;
-LRESULT CALLBACK WatchFinish(int code, WPARAM wParam, LPARAM lParam)
+WNDPROC g_oldProc = nullptr;
+double Now();
+LRESULT CALLBACK WatchFinish(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    const CWPSTRUCT* msg = reinterpret_cast<const CWPSTRUCT*>(lParam);
-    if (code == HC_ACTION && msg->message == WM_ADD_FILE_ROW && (msg->wParam == 1 || msg->wParam == 2)) {
-        LARGE_INTEGER f, c;
-        QueryPerformanceFrequency(&f);
-        QueryPerformanceCounter(&c);
-        const double t = double(c.QuadPart) / double(f.QuadPart) - g_start;
-        std::printf("  %.2f s: %s of a load\n", t, msg->wParam == 1 ? "start" : "end");
-        if (msg->wParam == 2) {
+    if (message == WM_ADD_FILE_ROW && wParam <= 2) {
+        const double t = Now() - g_start;
+        if (wParam != 0)
+            std::printf("  %.2f s: %s of a load\n", t, wParam == 1 ? "start" : "end");
+        if (wParam == 2) {
             g_listed = t;
             g_worstWhileListing = *g_pWorst;
         }
     }
-    return CallNextHookEx(nullptr, code, wParam, lParam);
+    const double t0 = Now();
+    LRESULT r = CallWindowProcW(g_oldProc, hwnd, message, wParam, lParam);
+    // Every 400 rows: the time spent adding those rows on the window's thread (a cost per row that
+    // grows with the row count shows here).
+    if (message == WM_ADD_FILE_ROW && wParam == 0) {
+        g_inAdd += Now() - t0;
+        if (++g_rowsIn % 400 == 0) {
+            std::printf("  %.2f s: %d rows in, the last 400 added in %.0f ms\n", Now() - g_start, g_rowsIn,
+                        g_inAdd * 1000);
+            g_inAdd = 0;
+        }
+    }
+    return r;
 }
 
 double Now()
@@ -124,7 +140,7 @@ int wmain()
     MainDlgSession::Pump(500);
 
     // A watcher that sends the window a message every 10 ms and notes the longest answer.
-    std::atomic<bool> watching(true);
+    std::atomic<bool> watching(true), watcherDone(false);
     std::atomic<long> worstMicros(0);
     const HWND hwnd = s.Hwnd();
     std::thread watcher([&] {
@@ -136,10 +152,12 @@ int wmain()
             if (us > worstMicros) worstMicros = us;
             Sleep(10);
         }
+        watcherDone = true;
     });
 
     g_pWorst = &worstMicros;
-    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, WatchFinish, nullptr, GetCurrentThreadId());
+    g_oldProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WatchFinish)));
     const double start = g_start = Now();
     s.Dlg().m_wndTree.SetSelectedPath(dir.c_str());
     // The program's loop: wake for every message, dispatch, until the loader has ended.
@@ -147,12 +165,16 @@ int wmain()
         MainDlgSession::Pump(0);
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
     }
-    UnhookWindowsHookEx(hook);
+    SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_oldProc));
     const double listed = g_listed;
     const long worstWhileListing = g_worstWhileListing;
     MainDlgSession::Pump(0);
     const double seconds = Now() - start;
+    // The window keeps answering until the watcher has stopped: a message it sends while this
+    // thread sat in join() would wait out its whole timeout and count as a 30 s answer.
     watching = false;
+    while (!watcherDone)
+        MainDlgSession::Pump(1);
     watcher.join();
     CReportCtrl& list = s.Dlg().m_wndList;
     const int rows = list.GetItemCount();

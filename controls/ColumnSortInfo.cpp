@@ -1,7 +1,10 @@
 // Sort keys of the report list and the row order they define.
 #include "ColumnSortInfo.h"
 #include <cstring>
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 
 int CompareDoubles(double a, double b)
@@ -55,6 +58,33 @@ const CFileRecord& RecordOrZero(const IReportRowSource& rows, int row)
     return record ? *record : zero;
 }
 
+bool IsRecordColumn(int column)
+{
+    return column == REPORT_COL_TRACK || column == REPORT_COL_SIZE || column == REPORT_COL_FREQUENCY ||
+           column == REPORT_COL_CHANNEL || column == REPORT_COL_BITRATE;
+}
+
+// Compares two records in a column that IsRecordColumn accepts.
+int CompareRecords(const CFileRecord& a, const CFileRecord& b, int column)
+{
+    switch (column)
+    {
+    case REPORT_COL_TRACK:
+    {
+        int result = CompareDoubles(a.m_byTrack, b.m_byTrack);
+        return result ? result : CompareDoubles(a.m_byTrackTotal, b.m_byTrackTotal);
+    }
+    case REPORT_COL_SIZE:
+        return CompareDoubles(a.m_dSizeMB, b.m_dSizeMB);
+    case REPORT_COL_FREQUENCY:
+        return CompareDoubles(a.m_nRate, b.m_nRate);
+    case REPORT_COL_CHANNEL:
+        return CompareDoubles(a.m_nChannels, b.m_nChannels);
+    default:
+        return CompareDoubles(a.m_nBitrate, b.m_nBitrate);
+    }
+}
+
 int CompareTexts(const CString& a, const CString& b)
 {
     std::unique_ptr<char[]> ansiA(WideToAnsiDup(a));
@@ -76,26 +106,9 @@ int CompareTexts(const CString& a, const CString& b)
 
 int CompareRowsInColumn(const IReportRowSource& rows, int row1, int row2, int column)
 {
-    switch (column)
-    {
-    case REPORT_COL_TRACK:
-    {
-        const CFileRecord& a = RecordOrZero(rows, row1);
-        const CFileRecord& b = RecordOrZero(rows, row2);
-        int result = CompareDoubles(a.m_byTrack, b.m_byTrack);
-        return result ? result : CompareDoubles(a.m_byTrackTotal, b.m_byTrackTotal);
-    }
-    case REPORT_COL_SIZE:
-        return CompareDoubles(RecordOrZero(rows, row1).m_dSizeMB, RecordOrZero(rows, row2).m_dSizeMB);
-    case REPORT_COL_FREQUENCY:
-        return CompareDoubles(RecordOrZero(rows, row1).m_nRate, RecordOrZero(rows, row2).m_nRate);
-    case REPORT_COL_CHANNEL:
-        return CompareDoubles(RecordOrZero(rows, row1).m_nChannels, RecordOrZero(rows, row2).m_nChannels);
-    case REPORT_COL_BITRATE:
-        return CompareDoubles(RecordOrZero(rows, row1).m_nBitrate, RecordOrZero(rows, row2).m_nBitrate);
-    default:
-        return CompareTexts(rows.GetRowText(row1, column), rows.GetRowText(row2, column));
-    }
+    if (IsRecordColumn(column))
+        return CompareRecords(RecordOrZero(rows, row1), RecordOrZero(rows, row2), column);
+    return CompareTexts(rows.GetRowText(row1, column), rows.GetRowText(row2, column));
 }
 
 int CompareRowsByKeys(const IReportRowSource& rows, int row1, int row2, const CSortKeyArray& keys,
@@ -110,12 +123,101 @@ int CompareRowsByKeys(const IReportRowSource& rows, int row1, int row2, const CS
     return 0;
 }
 
-void SortRowIndexes(const IReportRowSource& rows, int* a, int lo, int hi, const CSortKeyArray& keys)
+namespace
 {
-    if (keys.GetSize() == 0)
-        return;
-    const int sign = keys[0].ascending ? 1 : -1;
-    auto compare = [&](int r1, int r2) { return sign * CompareRowsByKeys(rows, r1, r2, keys, 0); };
+// The sort keys of the rows being sorted, read once: a sort of n rows compares about 2 n log n
+// times, and reading a cell text from the list (and converting it to ANSI) is far dearer than
+// comparing two byte strings.
+class RowKeyCache
+{
+public:
+    RowKeyCache(const IReportRowSource& rows, const int* a, int lo, int hi, const CSortKeyArray& keys)
+    {
+        m_first = a[lo];
+        int last = a[lo];
+        for (int k = lo; k <= hi; ++k)
+        {
+            m_first = a[k] < m_first ? a[k] : m_first;
+            last = a[k] > last ? a[k] : last;
+        }
+        m_slots.assign((size_t)(last - m_first + 1), -1);
+        for (int k = lo; k <= hi; ++k)
+            m_slots[a[k] - m_first] = k - lo;
+        const int count = hi - lo + 1;
+
+        for (INT_PTR i = 0; i < keys.GetSize(); ++i)
+        {
+            Key key = {keys[i].column, -1};
+            if (!IsRecordColumn(key.column))
+            {
+                for (INT_PTR j = 0; j < i && key.textSlot < 0; ++j)
+                    if (m_keys[j].column == key.column)
+                        key.textSlot = m_keys[j].textSlot;
+                if (key.textSlot < 0)
+                {
+                    key.textSlot = (int)m_texts.size();
+                    m_texts.emplace_back(count);
+                }
+            }
+            m_keys.push_back(key);
+        }
+        m_records.resize(count);
+        std::vector<bool> textRead(m_texts.size());
+        for (int k = lo; k <= hi; ++k)
+        {
+            const int slot = k - lo;
+            m_records[slot] = &RecordOrZero(rows, a[k]);
+            std::fill(textRead.begin(), textRead.end(), false);
+            for (const Key& key : m_keys)
+            {
+                if (key.textSlot < 0 || textRead[key.textSlot])
+                    continue;
+                textRead[key.textSlot] = true;
+                std::unique_ptr<char[]> ansi(WideToAnsiDup(rows.GetRowText(a[k], key.column)));
+                m_texts[key.textSlot][slot] = ansi ? ansi.get() : "";
+            }
+        }
+    }
+
+    // The same result as CompareRowsByKeys over the whole key chain.
+    int Compare(int row1, int row2) const
+    {
+        const int s1 = m_slots[row1 - m_first];
+        const int s2 = m_slots[row2 - m_first];
+        for (const Key& key : m_keys)
+        {
+            int result;
+            if (key.textSlot >= 0)
+            {
+                const int diff = std::strcmp(m_texts[key.textSlot][s1].c_str(), m_texts[key.textSlot][s2].c_str());
+                result = diff < 0 ? -1 : (diff > 0 ? 1 : 0);
+            }
+            else
+            {
+                result = CompareRecords(*m_records[s1], *m_records[s2], key.column);
+            }
+            if (result != 0)
+                return result;
+        }
+        return 0;
+    }
+
+private:
+    struct Key
+    {
+        int column;
+        int textSlot;  // index into m_texts, -1 for a column compared by record fields
+    };
+    int m_first = 0;               // the lowest row index sorted
+    std::vector<int> m_slots;      // row index - m_first -> slot
+    std::vector<Key> m_keys;
+    std::vector<const CFileRecord*> m_records;  // the rows' records, which outlive the sort
+    std::vector<std::vector<std::string>> m_texts;  // per text column, the ANSI text of each slot
+};
+
+void QuickSort(const RowKeyCache& cache, int* a, int lo, int hi, int sign)
+{
+    auto compare = [&](int r1, int r2) { return sign * cache.Compare(r1, r2); };
     while (lo < hi)
     {
         int i = lo;
@@ -140,7 +242,16 @@ void SortRowIndexes(const IReportRowSource& rows, int* a, int lo, int hi, const 
             }
         } while (i <= j);
         if (lo < j)
-            SortRowIndexes(rows, a, lo, j, keys);
+            QuickSort(cache, a, lo, j, sign);
         lo = i;
     }
+}
+}
+
+void SortRowIndexes(const IReportRowSource& rows, int* a, int lo, int hi, const CSortKeyArray& keys)
+{
+    if (keys.GetSize() == 0 || lo >= hi)
+        return;
+    const RowKeyCache cache(rows, a, lo, hi, keys);
+    QuickSort(cache, a, lo, hi, keys[0].ascending ? 1 : -1);
 }

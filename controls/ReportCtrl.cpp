@@ -145,13 +145,18 @@ int CReportCtrl::InsertItemEx(UINT nMask, int nItem, LPCWSTR lpszText, UINT nSta
 {
     return OnOwnThread([=]() {
         EndEdit(TRUE);
-        int index = CListCtrl::InsertItem(nMask & ~LVIF_PARAM, nItem, lpszText, nState, nStateMask, nImage, 0);
-        if (index < 0)
-            return -1;
+        // The record goes in with the item: setting it afterwards would be another change with
+        // its own notifications for every row a load adds.
         ReportItemData* pData = new ReportItemData;
         pData->userData = dwData;
         ResizeColorSlots(pData, GetColumnCount());
-        CListCtrl::SetItemData(index, (DWORD_PTR)pData);
+        int index = CListCtrl::InsertItem(nMask | LVIF_PARAM, nItem, lpszText, nState, nStateMask, nImage,
+                                          (LPARAM)pData);
+        if (index < 0)
+        {
+            delete pData;
+            return -1;
+        }
         return index;
     });
 }
@@ -505,9 +510,11 @@ void CReportCtrl::ApplyStripeColors(BOOL bHighlight)
         const int sortColumn = stored.GetSize() > 0 ? stored[0].column : -1;
         const int rows = GetItemCount();
         const int columns = GetColumnCount();
+        // Straight to the item data: the row index is known to be valid, and a check per row
+        // would ask the list for its count again for every row.
         for (int r = 0; r < rows; ++r)
         {
-            ReportItemData* pData = GetItemRecord(r);
+            ReportItemData* pData = reinterpret_cast<ReportItemData*>(CListCtrl::GetItemData(r));
             if (!pData)
                 continue;
             ResizeColorSlots(pData, columns);

@@ -6,6 +6,7 @@
 #include <afxcmn.h>
 #include <functional>
 #include <type_traits>
+#include <vector>
 #include "AppShared.h"
 #include "ApplyWindowTheme.h"
 #include "ColumnSortInfo.h"
@@ -156,7 +157,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    class RowSource;
+    // Moves every row r to index target[r] (a permutation of all rows) in one step.
+    BOOL PutRowsInOrder(const std::vector<int>& target);
 
     // Runs call on the list's own thread: directly when already there, else through a sent
     // message, so that calls from a loading thread never interleave with the user's. Every public

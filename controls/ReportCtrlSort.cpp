@@ -1,12 +1,15 @@
 // CReportCtrl: sorting by one or more columns.
 #include "ReportCtrl.h"
 #include <vector>
+#include <unordered_map>
 
-// Rows of this list as the sort sees them.
-class CReportCtrl::RowSource : public IReportRowSource
+namespace
+{
+// The rows of a list as one comparison sees them, read from the list when asked.
+class LiveRows : public IReportRowSource
 {
 public:
-    explicit RowSource(const CReportCtrl& list) : m_list(list) {}
+    explicit LiveRows(const CReportCtrl& list) : m_list(list) {}
     const CFileRecord* GetRowRecord(int row) const override
     {
         return reinterpret_cast<const CFileRecord*>(m_list.GetItemUserData(row));
@@ -16,6 +19,7 @@ public:
 private:
     const CReportCtrl& m_list;
 };
+}
 
 // ---------------------------------------------------------------------------------------------
 // Sorting
@@ -77,53 +81,74 @@ BOOL CReportCtrl::SortRange(int nFirst, int nLast, int nColumn, BOOL bAscending)
         for (INT_PTR k = 1; k < effective.GetSize(); ++k)
             keys.Add(effective[k]);
 
+        // The sort reads each row's keys once. The rows are then put in their new order by the
+        // list view itself, which moves every row whole (texts, images, states, check mark and
+        // record, and with the record the cell colours) without a message per cell.
         std::vector<int> order;
         for (int r = nFirst; r <= nLast; ++r)
             order.push_back(r);
-        RowSource rows(*this);
-        SortRowIndexes(rows, order.data(), 0, (int)order.size() - 1, keys);
-
-        struct Row
-        {
-            int states;
-            ReportItemData* pData;
-            std::vector<int> images;
-            std::vector<CString> texts;
-        };
-        const int columns = GetColumnCount() > 0 ? GetColumnCount() : 1;
-        std::vector<Row> taken(order.size());
+        SortRowIndexes(LiveRows(*this), order.data(), 0, (int)order.size() - 1, keys);
+        std::vector<int> target(count);
+        for (int r = 0; r < count; ++r)
+            target[r] = r;
         for (size_t k = 0; k < order.size(); ++k)
-        {
-            Row& row = taken[k];
-            row.states = GetItemStates(order[k]);
-            row.pData = GetItemRecord(order[k]);
-            for (int c = 0; c < columns; ++c)
-            {
-                row.images.push_back(GetCellImage(order[k], c));
-                row.texts.push_back(GetItemText(order[k], c));
-            }
-        }
-        for (size_t k = 0; k < taken.size(); ++k)
-        {
-            const int target = nFirst + (int)k;
-            const Row& row = taken[k];
-            BOOL ok = TRUE;
-            ApplyItemStatesNow(target, row.states, ok);
-            CListCtrl::SetItemData(target, (DWORD_PTR)row.pData);
-            for (int c = 0; c < columns; ++c)
-            {
-                CListCtrl::SetItem(target, c, LVIF_IMAGE, NULL, row.images[c], 0, 0, 0);
-                CListCtrl::SetItemText(target, c, row.texts[c]);
-            }
-        }
+            target[order[k]] = nFirst + (int)k;
+        if (!PutRowsInOrder(target))
+            return FALSE;
         return TRUE;
     });
+}
+
+namespace
+{
+struct RowPlaces
+{
+    std::unordered_map<LPARAM, int> target;  // a row's item data -> its new index
+};
+
+int CALLBACK CompareRowPlaces(LPARAM a, LPARAM b, LPARAM places)
+{
+    const auto& target = reinterpret_cast<const RowPlaces*>(places)->target;
+    const int pa = target.at(a), pb = target.at(b);
+    return pa < pb ? -1 : (pa > pb ? 1 : 0);
+}
+}
+
+BOOL CReportCtrl::PutRowsInOrder(const std::vector<int>& target)
+{
+    // The list view sorts by item data, so every row needs its own for the move: a row without a
+    // record gets a stand-in for the time of the move.
+    const int count = (int)target.size();
+    bool moves = false;
+    for (int r = 0; r < count && !moves; ++r)
+        moves = target[r] != r;
+    if (!moves)
+        return TRUE;
+    std::vector<char> standIns(count);
+    std::vector<bool> hadNone(count);
+    RowPlaces places;
+    for (int r = 0; r < count; ++r)
+    {
+        LPARAM data = (LPARAM)CListCtrl::GetItemData(r);
+        if (!data)
+        {
+            data = (LPARAM)&standIns[r];
+            hadNone[r] = true;
+            CListCtrl::SetItemData(r, (DWORD_PTR)data);
+        }
+        places.target[data] = target[r];
+    }
+    const BOOL sorted = (BOOL)::SendMessageW(m_hWnd, LVM_SORTITEMS, (WPARAM)&places, (LPARAM)&CompareRowPlaces);
+    for (int r = 0; r < count; ++r)
+        if (hadNone[r])
+            CListCtrl::SetItemData(sorted ? target[r] : r, 0);
+    return sorted;
 }
 
 int CReportCtrl::CompareItems(int nRow1, int nRow2, int nColumn, int nKeyIndex) const
 {
     return OnOwnThread([=]() {
-        RowSource rows(*this);
+        LiveRows rows(*this);
         int result = CompareRowsInColumn(rows, nRow1, nRow2, nColumn);
         if (result == 0 && nKeyIndex < m_arrSortKeys.GetSize() - 1)
             result = CompareItems(nRow1, nRow2, m_arrSortKeys[nKeyIndex + 1].column, nKeyIndex + 1);

@@ -314,6 +314,50 @@ TEST_F(ReportCtrlTest, StoredKeysSurviveASortBeforeTheHeaderExists)
     other.DestroyWindow();
 }
 
+TEST_F(ReportCtrlTest, SortingPartOfTheRowsMovesWholeRowsAndLeavesTheOthers)
+{
+    for (const wchar_t* name : {L"z", L"e", L"c", L"d", L"a", L"b"})
+        AddRow(name);
+    // A row that came in without a record (straight through the list view) sorts as zeros and
+    // stays without one.
+    const int bare = list.CListCtrl::InsertItem(LVIF_TEXT, 5, L"bare", 0, 0, 0, 0);
+    ASSERT_EQ(bare, 5);
+    list.SetItemText(5, 8, L"title bare");
+    list.SetItemText(2, 8, L"title c");
+    list.SetItemImage(2, 3, 7);
+    list.SetCellBackColor(2, 4, RGB(4, 5, 6), FALSE);
+    list.SetItemStates(2, RC_ITEM_SELECTED | RC_ITEM_FOCUSED);
+    list.SetItemStates(4, RC_ITEM_SELECTED);
+
+    EXPECT_TRUE(list.SortRange(1, 5, 0, TRUE));
+    EXPECT_EQ(Names(), (std::vector<CString>{L"z", L"a", L"bare", L"c", L"d", L"e", L"b"}))
+        << "rows 1 to 5 by name; the rows before and after the range stay";
+    const int c = RowOf(L"c");
+    EXPECT_EQ(list.GetItemText(c, 8), CString(L"title c"));
+    LVITEMW image = {};
+    image.mask = LVIF_IMAGE;
+    image.iItem = c;
+    image.iSubItem = 3;
+    ASSERT_TRUE(list.GetItem(&image));
+    EXPECT_EQ(image.iImage, 7);
+    EXPECT_EQ(list.GetCellBackColor(c, 4), RGB(4, 5, 6));
+    EXPECT_EQ(list.GetItemStates(c) & (RC_ITEM_SELECTED | RC_ITEM_FOCUSED), RC_ITEM_SELECTED | RC_ITEM_FOCUSED);
+    EXPECT_EQ(list.GetItemStates(RowOf(L"a")) & RC_ITEM_SELECTED, RC_ITEM_SELECTED);
+    EXPECT_EQ(list.CountItems(RC_ITEM_SELECTED), 2);
+    EXPECT_EQ(list.CountItems(RC_ITEM_FOCUSED), 1);
+    for (int row = 0; row < list.GetItemCount(); ++row)
+    {
+        const CString name = list.GetItemText(row, 0);
+        EXPECT_EQ(list.GetItemUserData(row), name == L"bare" ? (DWORD_PTR)0 : (DWORD_PTR)byName[name])
+            << (LPCSTR)CStringA(name);
+    }
+    EXPECT_EQ(list.GetItemText(RowOf(L"bare"), 8), CString(L"title bare"));
+    EXPECT_EQ(list.CListCtrl::GetItemData(RowOf(L"bare")), (DWORD_PTR)0);
+
+    EXPECT_FALSE(list.SortRange(3, 3, 0, TRUE)) << "a range of one row";
+    EXPECT_FALSE(list.SortRange(2, 7, 0, TRUE)) << "a range past the end";
+}
+
 TEST_F(ReportCtrlTest, MovingRowsTakesTextsRecordsColoursAndStates)
 {
     for (const wchar_t* name : {L"a", L"b", L"c", L"d"})

@@ -1,6 +1,7 @@
 // Rules of the report list that need no window: sort keys and row order, stripes, state filters,
 // column display order, in-place editor moves and number texts.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <map>
 #include <vector>
 #include "ColumnSortInfo.h"
@@ -305,6 +306,95 @@ TEST(ReportSort, LargeAndDegenerateRangesEndSorted)
     FakeRows one;
     one.rows.resize(1);
     EXPECT_EQ(Sorted(one, {{0, TRUE}}), std::vector<int>{0});
+}
+
+namespace
+{
+// Counts the cell texts the sort reads.
+class CountingRows : public FakeRows
+{
+public:
+    mutable std::map<std::pair<int, int>, int> reads;
+    CString GetRowText(int row, int column) const override
+    {
+        ++reads[{row, column}];
+        return FakeRows::GetRowText(row, column);
+    }
+};
+
+// The quicksort of the index array with every comparison asking the rows again: the order that
+// sorting from the rows' keys read once must reproduce, ties included (the quicksort is not
+// stable, so equal rows end where it puts them).
+void ReferenceSort(const IReportRowSource& rows, int* a, int lo, int hi, const CSortKeyArray& keys)
+{
+    const int sign = keys[0].ascending ? 1 : -1;
+    auto compare = [&](int r1, int r2) { return sign * CompareRowsByKeys(rows, r1, r2, keys, 0); };
+    while (lo < hi)
+    {
+        int i = lo, j = hi;
+        const int pivot = a[(lo + hi) / 2];
+        do
+        {
+            while (compare(a[i], pivot) < 0)
+                ++i;
+            while (compare(a[j], pivot) > 0)
+                --j;
+            if (i <= j)
+            {
+                std::swap(a[i], a[j]);
+                ++i;
+                --j;
+            }
+        } while (i <= j);
+        if (lo < j)
+            ReferenceSort(rows, a, lo, j, keys);
+        lo = i;
+    }
+}
+}
+
+TEST(ReportSort, ManyRowsWithTiesEndInTheQuicksortsOrderAndEachTextIsReadOnce)
+{
+    CountingRows rows;
+    for (int i = 0; i < 2000; ++i)
+    {
+        FakeRows::Row row;
+        row.hasRecord = i % 13 != 0;  // some rows without a record compare as zeros
+        row.record.m_nBitrate = (UINT32)((i * 31) % 5) * 64;
+        row.record.m_byTrack = (BYTE)(i % 7);
+        row.record.m_byTrackTotal = (BYTE)(i % 3);
+        row.texts[4] = i % 3 == 0 ? L"Artist" : (i % 3 == 1 ? L"artist" : L"\u00c4rtist");  // case and ANSI bytes
+        if (i % 4)
+            row.texts[6].Format(L"Album %d", (i * 7) % 9);  // some empty texts
+        rows.rows.push_back(row);
+    }
+    struct Case
+    {
+        const char* what;
+        std::vector<ColumnSortInfo> keys;
+        int lo, hi;
+    } cases[] = {
+        {"text, text, number", {{4, TRUE}, {6, TRUE}, {17, TRUE}}, 0, 1999},
+        {"descending, the chain read descending", {{6, FALSE}, {7, TRUE}, {4, TRUE}}, 0, 1999},
+        {"all ties on one key", {{5, TRUE}}, 0, 1999},
+        {"a column named twice, a part of the rows", {{4, TRUE}, {17, FALSE}, {4, TRUE}}, 300, 1700},
+    };
+    for (const Case& c : cases)
+    {
+        CSortKeyArray keys;
+        for (const ColumnSortInfo& k : c.keys)
+            keys.Add(k);
+        std::vector<int> expected, order;
+        for (int i = 0; i < (int)rows.rows.size(); ++i)
+            expected.push_back(i);
+        order = expected;
+        ReferenceSort(rows, expected.data(), c.lo, c.hi, keys);
+        rows.reads.clear();
+        SortRowIndexes(rows, order.data(), c.lo, c.hi, keys);
+        EXPECT_EQ(order, expected) << c.what;
+        for (const auto& read : rows.reads)
+            EXPECT_EQ(read.second, 1) << c.what << ": row " << read.first.first << " column " << read.first.second;
+    }
 }
 
 TEST(ReportStripes, BackColoursByRowParitySortColumnAndDeadFlag)
