@@ -301,11 +301,11 @@ void CORVADlg::OnDeleteFiles()
     }
     if (m_wndList.CountItems(RC_ITEM_SELECTED) == 0)
     {
-        g_pfnMessageBox(m_hWnd, L"Please select ONE file First!", L"Confirmation", MB_OK | MB_ICONEXCLAMATION);
+        MessageBox(L"Please select ONE file First!", L"Confirmation", MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    if (g_pfnMessageBox(m_hWnd, L"Permanently Delete the File(s), Are You Sure?", L"Confirmation",
-                        MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+    if (MessageBox(L"Permanently Delete the File(s), Are You Sure?", L"Confirmation",
+                   MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
         return;
     // Checked after the question too: the box let other work run.
     if (IsLoaderRunning())
