@@ -104,7 +104,7 @@ BOOL IsFileInaccessible(const CString& path, UINT openFlags, BOOL showError)
     if (showError) {
         wchar_t reason[1024] = {0};
         error.GetErrorMessage(reason, 1024);
-        ::MessageBoxW(nullptr, reason, L"File Error!", MB_ICONERROR);
+        AfxMessageBoxWithCaption(nullptr, reason, L"File Error!", MB_ICONERROR);
     }
     return TRUE;
 }
