@@ -30,7 +30,6 @@ void TerminateThisProcess(UINT exitCode) { ::TerminateProcess(::GetCurrentProces
 DWORD (*g_pfnGetVersion)() = &SystemVersion;
 HRESULT (*g_pfnCreateTaskbarList)(ITaskbarList3**) = &CreateSystemTaskbarList;
 void (*g_pfnEndProcess)(UINT) = &TerminateThisProcess;
-int (*g_pfnMessageBox)(HWND, LPCWSTR, LPCWSTR, UINT) = &::MessageBoxW;
 
 void SetTaskbarState(TBPFLAG state)
 {

@@ -42,7 +42,6 @@ HINSTANCE DefaultShellOpen(HWND hwnd, LPCWSTR verb, LPCWSTR file);
 extern DWORD (*g_pfnGetVersion)();                              // ::GetVersion
 extern HRESULT (*g_pfnCreateTaskbarList)(ITaskbarList3** pp);   // CoCreateInstance(CLSID_TaskbarList)
 extern void (*g_pfnEndProcess)(UINT exitCode);                  // TerminateProcess of this process
-extern int (*g_pfnMessageBox)(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);  // ::MessageBoxW
 
 // The executable's full path (any length).
 CString GetModulePath();

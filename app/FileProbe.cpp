@@ -11,19 +11,8 @@
 #include <taglib/tstring.h>
 
 
+#include "Mpg123Support.h"
 #include "TextConvert.h"
-
-// Our libmpg123 is built with a 32-bit off_t: its plain open and length cannot see past 2 GB or
-// 2^31 samples. The library also carries the 64-bit-offset forms; the header names them only when
-// the caller switches the whole header to 64-bit offsets, so they are declared here.
-// The file itself is opened here and read through callbacks: the library's own opening of a
-// path longer than MAX_PATH damages its heap.
-extern "C" {
-int mpg123_replace_reader_handle_64(mpg123_handle* mh, ssize_t (*r_read)(void*, void*, size_t),
-                                    long long (*r_lseek)(void*, long long, int), void (*cleanup)(void*));
-int mpg123_open_handle_64(mpg123_handle* mh, void* iohandle);
-long long mpg123_length_64(mpg123_handle* mh);
-}
 
 namespace {
 
@@ -75,7 +64,9 @@ void SplitTrackText(CFileRecord& rec)
     }
 }
 
-// The probe's reader: a Win32 file handle with 64-bit positions.
+// The probe's reader: a Win32 file handle with 64-bit positions. The probe opens the file itself
+// and has it read through these: the library's own opening of a path longer than MAX_PATH damages
+// its heap.
 ssize_t ReadProbeFile(void* handle, void* buffer, size_t count)
 {
     DWORD done = 0;
@@ -113,7 +104,7 @@ BOOL IsFileInaccessible(const CString& path, UINT openFlags, BOOL showError)
     if (showError) {
         wchar_t reason[1024] = {0};
         error.GetErrorMessage(reason, 1024);
-        ::MessageBoxW(nullptr, reason, L"File Error!", MB_ICONERROR);
+        AfxMessageBoxWithCaption(nullptr, reason, L"File Error!", MB_ICONERROR);
     }
     return TRUE;
 }
@@ -271,9 +262,7 @@ void ProbeFile(const CString& path, CFileRow& row, mpg123_handle_struct* hProbe)
             if (rec.m_nRate && rec.m_nChannels)
                 rec.m_dDuration = double(rec.m_nTotalSamples) / (double(rec.m_nRate) * double(rec.m_nChannels));
         } else {
-            CString reason;
-            AnsiToCString(reason, mpg123_strerror(mh));
-            row.strProbeError.Format(L"Trouble with mpg123: %s", (LPCWSTR)reason);
+            row.strProbeError = Mpg123TroubleText(mh);
             rec.m_bDead = TRUE;
         }
         mpg123_close(mh);

@@ -183,7 +183,7 @@ void CORVADlg::InitDecoder()
         // Told once here; without the handles files cannot be probed or converted.
         CString text;
         text.Format(L"Trouble with mpg123: %s", CString(mpg123_plain_strerror(err)).GetString());
-        g_pfnMessageBox(m_hWnd, text, L"Fatal Error", MB_ICONERROR);
+        MessageBox(text, L"Fatal Error", MB_ICONERROR);
     }
 }
 

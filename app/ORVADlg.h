@@ -203,6 +203,8 @@ protected:
     void AddFileToList(LoadJob& job, const CFileFind& finder, int& nIconIndex);
     static int GetSmallIconIndex(const CString& path);
     BOOL StartLoadJob(LoadJob* pJob);
+    // Asks for a folder and loads its files (and, with bSubfolders, those of its subfolders).
+    void AddFolder(BOOL bSubfolders);
     void ClearFileList();
     void BeginLoadOnUiThread(LoadJob& job);
     void FinishLoadOnUiThread(LoadJob& job);

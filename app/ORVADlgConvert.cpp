@@ -18,17 +18,6 @@
 
 namespace {
 
-// A message box with its own caption. CWnd::MessageBox does not consult the message-box hook that
-// AfxMessageBox honours, so the hook is asked here first (tests answer these boxes by it); without
-// one the box goes through the main window's replaceable message-box call.
-int CaptionedMessageBox(CWnd* owner, LPCTSTR text, LPCTSTR caption, UINT type)
-{
-    AfxMessageBoxHook hook = AfxSetMessageBoxHook(nullptr);
-    AfxSetMessageBoxHook(hook);
-    if (hook) return hook(text, caption, type);
-    return g_pfnMessageBox(owner ? owner->GetSafeHwnd() : nullptr, text, caption, type);
-}
-
 BOOL ChooseSectionWithDialog(CWnd* owner, UINT seconds, const CString& path, UINT* start, UINT* end)
 {
     (void)owner;
@@ -114,8 +103,8 @@ void CORVADlg::JoinFiles(BOOL selectedOnly)
     // Only rows that can be read count: a join of fewer than two files is no join.
     const std::vector<RowFacts> inputs = LiveRows(m_wndList, selectedOnly);
     if (inputs.size() < 2) {
-        CaptionedMessageBox(this, L"At Lease 2 Files are Required to Perform a Joining Task!", L"Not Enough Files",
-                            MB_ICONEXCLAMATION);
+        MessageBox(L"At Lease 2 Files are Required to Perform a Joining Task!", L"Not Enough Files",
+                   MB_ICONEXCLAMATION);
         return;
     }
 
@@ -134,7 +123,7 @@ void CORVADlg::JoinFiles(BOOL selectedOnly)
         CString text;
         text.Format(L"\"%s\" cannot be used as a file name. Please choose another name for the joined file.",
                     static_cast<LPCTSTR>(askForOutput ? fileName : g_strJoinName));
-        CaptionedMessageBox(this, text, L"Error!", MB_ICONERROR);
+        MessageBox(text, L"Error!", MB_ICONERROR);
         return;
     }
     if (!askForOutput && !PathFileExistsW(outputFolder)) CreateFolderTree(outputFolder);
@@ -146,7 +135,7 @@ void CORVADlg::JoinFiles(BOOL selectedOnly)
             CString text;
             text.Format(L"The output file %s is one of the files to be joined. Please choose another file.",
                         static_cast<LPCTSTR>(output));
-            CaptionedMessageBox(this, text, L"Error!", MB_ICONERROR);
+            MessageBox(text, L"Error!", MB_ICONERROR);
             return;
         }
     }

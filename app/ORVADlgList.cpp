@@ -86,6 +86,15 @@ void RemoveRow(CORVADlg& dlg, int row)
         dlg.m_dTotalDuration = 0.0;
 }
 
+// A command that removes rows is refused, with a beep, while a loader runs.
+bool RefuseWhileLoading(const CORVADlg& dlg)
+{
+    if (!dlg.IsLoaderRunning())
+        return false;
+    ::MessageBeep(MB_ICONEXCLAMATION);
+    return true;
+}
+
 int FirstSelectedRow(CReportCtrl& list)
 {
     return list.FindNextItem(RC_ITEM_SELECTED, -1);
@@ -152,11 +161,8 @@ void CORVADlg::OnOpen()
     if (AfxMessageBox(L"File NOT Found!  Remove It from the List?", MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
         return;
     // The box let other work run: a loader may have started, or the row moved.
-    if (IsLoaderRunning())
-    {
-        ::MessageBeep(MB_ICONEXCLAMATION);
+    if (RefuseWhileLoading(*this))
         return;
-    }
     ListChangeScope changing(m_bListChanging);
     for (int i = 0; i < m_wndList.GetItemCount(); ++i)
     {
@@ -223,11 +229,8 @@ LRESULT CORVADlg::OnReportItemEdited(WPARAM wParam, LPARAM)
 
 void CORVADlg::OnRemoveSelected()
 {
-    if (IsLoaderRunning())
-    {
-        ::MessageBeep(MB_ICONEXCLAMATION);
+    if (RefuseWhileLoading(*this))
         return;
-    }
     ListChangeScope changing(m_bListChanging);
     RedrawOff redraw(m_wndList);
     for (int row = m_wndList.GetItemCount() - 1; row >= 0; --row)
@@ -238,11 +241,8 @@ void CORVADlg::OnRemoveSelected()
 
 void CORVADlg::OnRemoveAll()
 {
-    if (IsLoaderRunning())
-    {
-        ::MessageBeep(MB_ICONEXCLAMATION);
+    if (RefuseWhileLoading(*this))
         return;
-    }
     ListChangeScope changing(m_bListChanging);
     RedrawOff redraw(m_wndList);
     for (int row = 0; row < m_wndList.GetItemCount(); ++row)
@@ -260,11 +260,8 @@ void CORVADlg::OnRemoveAll()
 
 void CORVADlg::OnRemoveDead()
 {
-    if (IsLoaderRunning())
-    {
-        ::MessageBeep(MB_ICONEXCLAMATION);
+    if (RefuseWhileLoading(*this))
         return;
-    }
     ListChangeScope changing(m_bListChanging);
     RedrawOff redraw(m_wndList);
     // Only the file's existence decides, not the record's dead flag.
@@ -276,11 +273,8 @@ void CORVADlg::OnRemoveDead()
 
 void CORVADlg::OnRemoveDuplicates()
 {
-    if (IsLoaderRunning())
-    {
-        ::MessageBeep(MB_ICONEXCLAMATION);
+    if (RefuseWhileLoading(*this))
         return;
-    }
     ListChangeScope changing(m_bListChanging);
     RedrawOff redraw(m_wndList);
     CStringArray paths;
@@ -294,25 +288,19 @@ void CORVADlg::OnRemoveDuplicates()
 
 void CORVADlg::OnDeleteFiles()
 {
-    if (IsLoaderRunning())
-    {
-        ::MessageBeep(MB_ICONEXCLAMATION);
+    if (RefuseWhileLoading(*this))
         return;
-    }
     if (m_wndList.CountItems(RC_ITEM_SELECTED) == 0)
     {
-        g_pfnMessageBox(m_hWnd, L"Please select ONE file First!", L"Confirmation", MB_OK | MB_ICONEXCLAMATION);
+        MessageBox(L"Please select ONE file First!", L"Confirmation", MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    if (g_pfnMessageBox(m_hWnd, L"Permanently Delete the File(s), Are You Sure?", L"Confirmation",
-                        MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+    if (MessageBox(L"Permanently Delete the File(s), Are You Sure?", L"Confirmation",
+                   MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
         return;
     // Checked after the question too: the box let other work run.
-    if (IsLoaderRunning())
-    {
-        ::MessageBeep(MB_ICONEXCLAMATION);
+    if (RefuseWhileLoading(*this))
         return;
-    }
     CStringArray failed;
     {
         ListChangeScope changing(m_bListChanging);

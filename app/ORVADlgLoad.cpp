@@ -258,22 +258,16 @@ void CORVADlg::OnAddFiles()
     StartLoadJob(job);
 }
 
-void CORVADlg::OnAddFolderExcluding()
-{
-    CString folder;
-    if (!s_pfnPickFolder(this, FALSE, folder)) return;
-    auto* job = new LoadJob(this, LOAD_FOLDER);
-    job->paths.Add(WithoutTrailingSlash(folder));
-    StartLoadJob(job);
-}
+void CORVADlg::OnAddFolderExcluding() { AddFolder(FALSE); }
+void CORVADlg::OnAddFolderIncluding() { AddFolder(TRUE); }
 
-void CORVADlg::OnAddFolderIncluding()
+void CORVADlg::AddFolder(BOOL bSubfolders)
 {
     CString folder;
-    if (!s_pfnPickFolder(this, TRUE, folder)) return;
+    if (!s_pfnPickFolder(this, bSubfolders, folder)) return;
     auto* job = new LoadJob(this, LOAD_FOLDER);
     job->paths.Add(WithoutTrailingSlash(folder));
-    job->bRecursive = TRUE;
+    job->bRecursive = bSubfolders;
     StartLoadJob(job);
 }
 

@@ -1,21 +1,13 @@
 // Decoder stage: the source MP3 as signed 32-bit PCM into g_pDecoderRing, on the worker thread.
 #include "ConversionTask.h"
 #include "ConvRunState.h"
-#include "TextConvert.h"
+#include "Mpg123Support.h"
 
 #include <mpg123.h>
 
 #include <cstdint>
 #include <memory>
 #include <string>
-
-// Our libmpg123 is built with a 32-bit off_t: the plain names take 32-bit positions, which wrap
-// past 2^31 sample frames (13.5 hours at 44100 Hz). The 64-bit forms are exported beside them.
-extern "C" {
-int64_t mpg123_seek_64(mpg123_handle* mh, int64_t sampleoff, int whence);
-int64_t mpg123_framepos_64(mpg123_handle* mh);
-int64_t mpg123_tellframe_64(mpg123_handle* mh);
-}
 
 namespace {
 
@@ -36,10 +28,7 @@ std::string ToUtf8(const CString& text)
 
 void PostMpg123Trouble(CConvRunState* run, mpg123_handle* mh)
 {
-    CString reason, line;
-    AnsiToCString(reason, mpg123_strerror(mh));
-    line.Format(L"Trouble with mpg123: %s", (LPCWSTR)reason);
-    run->PostLog(line, LOG_ERROR);
+    run->PostLog(Mpg123TroubleText(mh), LOG_ERROR);
 }
 
 }  // namespace

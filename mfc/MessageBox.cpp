@@ -54,7 +54,7 @@ int AFXAPI AfxMessageBoxWithCaption(HWND hWndOwner, LPCTSTR lpszText, LPCTSTR lp
     LPCTSTR text = lpszText ? lpszText : L"";
     CString caption = lpszCaption ? CString(lpszCaption) : AfxGetMessageBoxCaption();
     if (AfxMessageBoxHook hook = CurrentHook())
-        return hook(text, caption, nType);
+        return hook(hWndOwner, text, caption, nType);
     return MessageBoxW(hWndOwner, text, caption, nType);
 }
 
@@ -70,10 +70,15 @@ int AFXAPI AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT nIDHelp)
         hook = g_hook;
         owner = g_owner;
     }
+    HWND active = GetActiveWindow();
+    if (active)
+        owner = active;
+    else if (owner && (!IsWindow(owner) || !IsWindowEnabled(owner)))
+        owner = nullptr;
     CString caption = AfxGetMessageBoxCaption();
     LPCTSTR text = lpszText ? lpszText : L"";
     if (hook)
-        return hook(text, caption, nType);
+        return hook(owner, text, caption, nType);
 
     if ((nType & MB_ICONMASK) == 0) {
         switch (nType & MB_TYPEMASK) {
@@ -84,11 +89,6 @@ int AFXAPI AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT nIDHelp)
         default: break;
         }
     }
-    HWND active = GetActiveWindow();
-    if (active)
-        owner = active;
-    else if (owner && (!IsWindow(owner) || !IsWindowEnabled(owner)))
-        owner = nullptr;
     return MessageBoxW(owner, text, caption, nType);
 }
 

@@ -219,9 +219,11 @@ int AFXAPI AfxMessageBoxWithCaption(HWND hWndOwner, LPCTSTR lpszText, LPCTSTR lp
                                     UINT nType = MB_OK);
 
 // Replaces every AfxMessageBox and CWnd::MessageBox (on all threads) by a call of the hook, which returns the answer
-// (IDOK, IDYES, ...). For tests, which must never wait on a real box. An empty hook restores
-// real boxes. Returns the hook that was set before.
-typedef std::function<int(LPCTSTR pszText, LPCTSTR pszCaption, UINT nType)> AfxMessageBoxHook;
+// (IDOK, IDYES, ...). For tests, which must never wait on a real box. The hook is given the
+// window that would own the box (null for none), its text, caption and type. An empty hook
+// restores real boxes. Returns the hook that was set before.
+typedef std::function<int(HWND hWndOwner, LPCTSTR pszText, LPCTSTR pszCaption, UINT nType)>
+    AfxMessageBoxHook;
 AfxMessageBoxHook AFXAPI AfxSetMessageBoxHook(AfxMessageBoxHook hook);
 
 // Sets a message-box hook for the life of the object and puts the previous one back afterwards.

@@ -382,7 +382,7 @@ TEST_F(ConvProgRun, FailingFirstTaskStopsTheRun)
     AddTask(dlg, SplitTask(b, out + L"B.mp3", 2.0));
     AddTask(dlg, SplitTask(b, out + L"B.mp3", 2.0));
     int questions = 0;
-    CAfxMessageBoxHookScope hook([&](LPCTSTR, LPCTSTR, UINT) {
+    CAfxMessageBoxHookScope hook([&](HWND, LPCTSTR, LPCTSTR, UINT) {
         ++questions;
         return IDYES;
     });
@@ -525,7 +525,7 @@ TEST_F(ConvProgRun, CancelDuringEncodingEndsEveryThreadAndFreesTheFiles)
     ScriptedConvProg dlg;
     dlg.m_nMode = CONV_MODE_SPLIT;
     AddTask(dlg, SplitTask(src, out + L"Long.mp3", 240.0));
-    CAfxMessageBoxHookScope hook([](LPCTSTR text, LPCTSTR, UINT type) {
+    CAfxMessageBoxHookScope hook([](HWND, LPCTSTR text, LPCTSTR, UINT type) {
         EXPECT_STREQ(L"Do You Want to Cancel?", text);
         EXPECT_EQ(UINT(MB_YESNO), type & 0xF);
         return IDYES;
@@ -571,7 +571,7 @@ TEST_F(ConvProgRun, EncoderErrorBoxBelongsToTheDialog)
         DWORD thread;
     };
     std::vector<Box> boxes;
-    CAfxMessageBoxHookScope hook([&](LPCTSTR text, LPCTSTR, UINT) {
+    CAfxMessageBoxHookScope hook([&](HWND, LPCTSTR text, LPCTSTR, UINT) {
         boxes.push_back({text, GetCurrentThreadId()});
         return std::wstring(text) == L"Do You Want to Cancel?" ? IDYES : IDOK;
     });
@@ -601,7 +601,7 @@ TEST_F(ConvProgRun, TerminatedThreadsAreToldOutsideTheClosingDialog)
     const DWORD savedWait = CConvProg::s_dwWorkerWait;
     CConvProg::s_dwWorkerWait = 50;  // the worker sleeps half a second before its first task
     std::vector<std::wstring> boxes;
-    CAfxMessageBoxHookScope hook([&](LPCTSTR text, LPCTSTR, UINT) {
+    CAfxMessageBoxHookScope hook([&](HWND, LPCTSTR text, LPCTSTR, UINT) {
         boxes.push_back(text);
         return IDYES;
     });
@@ -622,7 +622,7 @@ TEST_F(ConvProgRun, AnsweringNoKeepsTheRunAsItWas)
     ScriptedConvProg dlg;
     dlg.m_nMode = CONV_MODE_SPLIT;
     AddTask(dlg, SplitTask(src, out + L"Long.mp3", 240.0));
-    CAfxMessageBoxHookScope hook([](LPCTSTR, LPCTSTR, UINT) { return IDNO; });
+    CAfxMessageBoxHookScope hook([](HWND, LPCTSTR, LPCTSTR, UINT) { return IDNO; });
     BOOL pausedAfterNo = TRUE, pausedAfterNoWhilePaused = FALSE;
     CString buttonAfterNoWhilePaused;
     dlg.Then([&] { return dlg.m_nTaskDoneSamples.load() > 0; }, [&] {

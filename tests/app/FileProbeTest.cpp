@@ -327,6 +327,28 @@ TEST(FileProbe, FileHeldOpenForWritingIsDeadWithoutError)
     EXPECT_FALSE(again->pRecord->m_bDead);
 }
 
+// Asked to, the check tells why a file cannot be opened in a "File Error!" box (answered by the
+// message-box hook here); otherwise it stays silent.
+TEST(FileProbe, InaccessibleFileIsToldInAFileErrorBox)
+{
+    std::vector<std::wstring> boxes;
+    CAfxMessageBoxHookScope hook([&](HWND owner, LPCTSTR text, LPCTSTR caption, UINT type) {
+        EXPECT_EQ(owner, nullptr);
+        EXPECT_EQ(type, (UINT)MB_ICONERROR);
+        boxes.push_back(std::wstring(caption) + L"|" + text);
+        return IDOK;
+    });
+    const CString missing = CString(Dir().c_str()) + L"\\missing.mp3";
+    EXPECT_TRUE(IsFileInaccessible(missing, CFile::modeRead, FALSE));
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(IsFileInaccessible(missing, CFile::modeRead, TRUE));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].find(L"File Error!|"), 0u);
+    EXPECT_GT(boxes[0].size(), wcslen(L"File Error!|"));
+    EXPECT_FALSE(IsFileInaccessible(CString(PlainMp3().c_str()), CFile::modeRead, TRUE));
+    EXPECT_EQ(boxes.size(), 1u);
+}
+
 TEST(FileProbe, WithoutDecoderRowsAreDeadWithoutError)
 {
     const std::wstring path = Dir() + L"\\nodecoder.mp3";

@@ -25,36 +25,23 @@ namespace {
 class BoxAnswers {
 public:
     explicit BoxAnswers(int yesNo = IDYES)
-        : m_hook([this](LPCTSTR text, LPCTSTR, UINT type) { return Answer(L"", text, type); })
+        : m_yesNo(yesNo), m_hook([this](HWND, LPCTSTR text, LPCTSTR caption, UINT type) { return Answer(caption, text, type); })
     {
-        s_current = this;
-        m_yesNo = yesNo;
-        m_saved = g_pfnMessageBox;
-        g_pfnMessageBox = [](HWND, LPCWSTR text, LPCWSTR caption, UINT type) {
-            return s_current->Answer(caption, text, type);
-        };
     }
-    ~BoxAnswers()
-    {
-        g_pfnMessageBox = m_saved;
-        s_current = nullptr;
-    }
-    std::vector<std::wstring> shown;  // "caption|text"; AfxMessageBox's caption is left empty
+    std::vector<std::wstring> shown;  // "caption|text"; AfxMessageBox's caption (the program's name) is left empty
     std::vector<UINT> types;
 
 private:
     int Answer(LPCWSTR caption, LPCWSTR text, UINT type)
     {
-        shown.push_back(std::wstring(caption ? caption : L"") + L"|" + (text ? text : L""));
+        const std::wstring titled = caption && AfxGetMessageBoxCaption() != caption ? caption : L"";
+        shown.push_back(titled + L"|" + (text ? text : L""));
         types.push_back(type);
         return (type & MB_TYPEMASK) == MB_YESNO ? m_yesNo : IDOK;
     }
-    static BoxAnswers* s_current;
     int m_yesNo;
-    int (*m_saved)(HWND, LPCWSTR, LPCWSTR, UINT);
     CAfxMessageBoxHookScope m_hook;
 };
-BoxAnswers* BoxAnswers::s_current = nullptr;
 
 std::wstring Folder(const std::wstring& dir) { return dir + L"\\"; }
 

@@ -13,40 +13,15 @@
 
 namespace {
 
-// What the screen shows of a rectangle (screen coordinates), as 0x00RRGGBB values row by row.
-std::vector<DWORD> Grab(const RECT& r)
+// Pixels of the rectangle (screen coordinates) that differ clearly from `background`.
+int CountDrawn(const RECT& r, COLORREF background)
 {
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    std::vector<DWORD> px(size_t(w) * h);
-    HDC screen = ::GetDC(nullptr);
-    HDC mem = ::CreateCompatibleDC(screen);
-    BITMAPINFO bi = {};
-    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    void* bits = nullptr;
-    HBITMAP bmp = ::CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = ::SelectObject(mem, bmp);
-    ::BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-    ::GdiFlush();
-    memcpy(px.data(), bits, px.size() * 4);
-    ::SelectObject(mem, old);
-    ::DeleteObject(bmp);
-    ::DeleteDC(mem);
-    ::ReleaseDC(nullptr, screen);
-    for (DWORD& p : px) p &= 0xFFFFFF;
-    return px;
-}
-
-// Pixels of the rectangle that differ clearly from `background`.
-int CountDrawn(const RECT& r, DWORD background)
-{
-    int n = 0;
-    for (DWORD p : Grab(r)) {
-        const int dr = int((p >> 16) & 0xFF) - int((background >> 16) & 0xFF);
-        const int dg = int((p >> 8) & 0xFF) - int((background >> 8) & 0xFF);
-        const int db = int(p & 0xFF) - int(background & 0xFF);
-        if (abs(dr) + abs(dg) + abs(db) > 60) ++n;
-    }
-    return n;
+    return GrabScreen(r).Count([background](COLORREF p) {
+        const int dr = int(GetRValue(p)) - int(GetRValue(background));
+        const int dg = int(GetGValue(p)) - int(GetGValue(background));
+        const int db = int(GetBValue(p)) - int(GetBValue(background));
+        return abs(dr) + abs(dg) + abs(db) > 60;
+    });
 }
 
 TEST(MainDlgScreenshot, DISABLED_MainWindowWithToolbarIconsAndRows)
@@ -71,7 +46,7 @@ TEST(MainDlgScreenshot, DISABLED_MainWindowWithToolbarIconsAndRows)
     HWND bar = s.ToolBar();
     RECT barRect;
     ::GetWindowRect(bar, &barRect);
-    const DWORD background = Grab(RECT{barRect.right - 3, barRect.bottom - 3, barRect.right - 2, barRect.bottom - 2})[0];
+    const COLORREF background = GrabScreen(RECT{barRect.right - 3, barRect.bottom - 3, barRect.right - 2, barRect.bottom - 2}).At(0, 0);
     const int buttons = int(::SendMessageW(bar, TB_BUTTONCOUNT, 0, 0));
     ASSERT_EQ(buttons, 9);
     for (int i = 0; i < buttons; ++i) {
@@ -86,7 +61,7 @@ TEST(MainDlgScreenshot, DISABLED_MainWindowWithToolbarIconsAndRows)
         RECT cell;
         ListView_GetSubItemRect(s.List(), i, 0, LVIR_LABEL, &cell);
         ::MapWindowPoints(s.List(), nullptr, reinterpret_cast<POINT*>(&cell), 2);
-        const DWORD cellBackground = Grab(RECT{cell.right - 2, cell.top + 1, cell.right - 1, cell.top + 2})[0];
+        const COLORREF cellBackground = GrabScreen(RECT{cell.right - 2, cell.top + 1, cell.right - 1, cell.top + 2}).At(0, 0);
         EXPECT_GT(CountDrawn(cell, cellBackground), 20) << "row " << i << " shows no text";
     }
 }

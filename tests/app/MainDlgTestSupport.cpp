@@ -39,15 +39,6 @@ HINSTANCE RecordShellOpen(HWND, LPCWSTR verb, LPCWSTR file)
     return reinterpret_cast<HINSTANCE>(INT_PTR(42));
 }
 
-int RecordMessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT)
-{
-    if (g_session) {
-        g_session->messageBoxes.push_back(std::wstring(caption ? caption : L"") + L"|" + (text ? text : L""));
-        g_session->messageBoxOwners.push_back(owner);
-    }
-    return IDOK;
-}
-
 DWORD FakeVersion() { return g_fakeVersion; }
 
 HRESULT HandOutFakeTaskbar(ITaskbarList3** pp)
@@ -59,7 +50,6 @@ HRESULT HandOutFakeTaskbar(ITaskbarList3** pp)
 struct SavedHooks {
     HINSTANCE (*shellOpen)(HWND, LPCWSTR, LPCWSTR);
     void (*endProcess)(UINT);
-    int (*messageBox)(HWND, LPCWSTR, LPCWSTR, UINT);
     DWORD (*getVersion)();
     HRESULT (*createTaskbar)(ITaskbarList3**);
 };
@@ -147,11 +137,10 @@ MainDlgSession::~MainDlgSession()
 
 void MainDlgSession::InstallHooks()
 {
-    g_saved = {g_pfnShellOpen, g_pfnEndProcess, g_pfnMessageBox, g_pfnGetVersion, g_pfnCreateTaskbarList};
+    g_saved = {g_pfnShellOpen, g_pfnEndProcess, g_pfnGetVersion, g_pfnCreateTaskbarList};
     g_session = this;
     g_pfnShellOpen = &RecordShellOpen;
     g_pfnEndProcess = &RecordEndProcess;
-    g_pfnMessageBox = &RecordMessageBox;
     if (m_options.version) {
         g_fakeVersion = m_options.version;
         g_pfnGetVersion = &FakeVersion;
@@ -160,9 +149,9 @@ void MainDlgSession::InstallHooks()
         g_fakeTaskbar = m_options.taskbar;
         g_pfnCreateTaskbarList = &HandOutFakeTaskbar;
     }
-    AfxSetMessageBoxHook([this](LPCTSTR text, LPCTSTR caption, UINT) {
+    AfxSetMessageBoxHook([this](HWND owner, LPCTSTR text, LPCTSTR caption, UINT) {
         messageBoxes.push_back(std::wstring(caption ? caption : L"") + L"|" + (text ? text : L""));
-        messageBoxOwners.push_back(nullptr);
+        messageBoxOwners.push_back(owner);
         return IDOK;
     });
 }
@@ -172,7 +161,6 @@ void MainDlgSession::RemoveHooks()
     AfxSetMessageBoxHook(nullptr);
     g_pfnShellOpen = g_saved.shellOpen;
     g_pfnEndProcess = g_saved.endProcess;
-    g_pfnMessageBox = g_saved.messageBox;
     g_pfnGetVersion = g_saved.getVersion;
     g_pfnCreateTaskbarList = g_saved.createTaskbar;
     g_fakeTaskbar = nullptr;

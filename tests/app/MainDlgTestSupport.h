@@ -89,7 +89,7 @@ public:
     int endProcessCalls = 0;
     std::vector<std::wstring> shellOpened;     // "verb|file" per shell open
     std::vector<std::wstring> messageBoxes;    // "caption|text" per box (answered OK)
-    std::vector<HWND> messageBoxOwners;        // the owner each box was given (AfxMessageBox: none)
+    std::vector<HWND> messageBoxOwners;        // the window that owns each box
 
 private:
     void InstallHooks();

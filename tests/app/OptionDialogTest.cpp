@@ -109,7 +109,7 @@ protected:
 
     SavedSettings saved_;
     std::vector<Box> boxes_;
-    CAfxMessageBoxHookScope hook_{[this](LPCTSTR text, LPCTSTR caption, UINT type) {
+    CAfxMessageBoxHookScope hook_{[this](HWND, LPCTSTR text, LPCTSTR caption, UINT type) {
         boxes_.push_back({text, caption, type});
         return IDYES;
     }};
@@ -419,7 +419,7 @@ TEST_F(OptionDialog, ResetThenCancelKeepsTheDefaults)
     const CString music = GetDefaultMusicFolder();
 
     std::vector<int> answers = {IDNO, IDYES};
-    CAfxMessageBoxHookScope hook([&](LPCTSTR text, LPCTSTR caption, UINT type) {
+    CAfxMessageBoxHookScope hook([&](HWND, LPCTSTR text, LPCTSTR caption, UINT type) {
         boxes_.push_back({text, caption, type});
         const int answer = answers.front();
         answers.erase(answers.begin());
@@ -490,7 +490,7 @@ TEST(OptionDialogInMainWindow, ResetRebuildsTheEncoderSummary)
     s.Dlg().FormatEncoderSummary();
     EXPECT_EQ(StatusPane(s.StatusBar(), 2), L"  MP3:  CBR   8 kbps; 44100 Hz; Stereo;");
 
-    CAfxMessageBoxHookScope yes([](LPCTSTR, LPCTSTR, UINT) { return IDYES; });
+    CAfxMessageBoxHookScope yes([](HWND, LPCTSTR, LPCTSTR, UINT) { return IDYES; });
     ScriptedDialog<COption> dlg;
     dlg.m_pParentWnd = &s.Dlg();
     dlg.script = [&](ScriptedDialog<COption>& d) {

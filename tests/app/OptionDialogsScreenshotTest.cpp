@@ -20,38 +20,12 @@
 
 namespace {
 
-// What the screen shows of a rectangle (screen coordinates), as 0x00RRGGBB values.
-std::vector<DWORD> Grab(const RECT& r)
-{
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    std::vector<DWORD> px(size_t(w) * h);
-    HDC screen = ::GetDC(nullptr);
-    HDC mem = ::CreateCompatibleDC(screen);
-    BITMAPINFO bi = {};
-    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    void* bits = nullptr;
-    HBITMAP bmp = ::CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = ::SelectObject(mem, bmp);
-    ::BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-    ::GdiFlush();
-    memcpy(px.data(), bits, px.size() * 4);
-    ::SelectObject(mem, old);
-    ::DeleteObject(bmp);
-    ::DeleteDC(mem);
-    ::ReleaseDC(nullptr, screen);
-    for (DWORD& p : px) p &= 0xFFFFFF;
-    return px;
-}
-
 // Dark pixels (text) inside a window's rectangle.
 int DarkPixels(HWND hwnd)
 {
     RECT r;
     ::GetWindowRect(hwnd, &r);
-    int n = 0;
-    for (DWORD p : Grab(r))
-        if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 200) ++n;
-    return n;
+    return GrabScreen(r).Count([](COLORREF p) { return GetRValue(p) + GetGValue(p) + GetBValue(p) < 200; });
 }
 
 CString ClassOf(HWND h)
@@ -183,9 +157,8 @@ TEST(OptionDialogsScreenshot, DISABLED_CutSectionDialog)
         ::MapWindowPoints(d.m_wndSlider.m_hWnd, nullptr, reinterpret_cast<POINT*>(&r), 2);
         const DWORD face = ::GetSysColor(COLOR_BTNFACE);
         const int faceSum = GetRValue(face) + GetGValue(face) + GetBValue(face);
-        int marks = 0;
-        for (DWORD p : Grab(r))
-            if (abs(int(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) - faceSum) > 60) ++marks;
+        const int marks = GrabScreen(r).Count(
+            [faceSum](COLORREF p) { return abs(GetRValue(p) + GetGValue(p) + GetBValue(p) - faceSum) > 60; });
         EXPECT_GT(marks, 100);
         d.Click(IDCANCEL);
     };

@@ -72,7 +72,7 @@ protected:
     short savedTick_ = 0;
     HINSTANCE (*savedOpen_)(HWND, LPCWSTR, LPCWSTR) = nullptr;
     std::vector<Box> boxes_;
-    CAfxMessageBoxHookScope hook_{[this](LPCTSTR text, LPCTSTR caption, UINT type) {
+    CAfxMessageBoxHookScope hook_{[this](HWND, LPCTSTR text, LPCTSTR caption, UINT type) {
         boxes_.push_back({text, caption, type});
         return IDOK;
     }};

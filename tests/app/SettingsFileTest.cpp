@@ -283,7 +283,7 @@ TEST_F(SettingsFile, OlderAnsiFileIsReadAndTurnedIntoUtf16OnSave)
 TEST_F(SettingsFile, SaveThatCannotKeepNonLatinTextSaysSo)
 {
     std::vector<std::wstring> boxes;
-    CAfxMessageBoxHookScope hook([&](LPCTSTR text, LPCTSTR, UINT) {
+    CAfxMessageBoxHookScope hook([&](HWND, LPCTSTR text, LPCTSTR, UINT) {
         boxes.push_back(text);
         return IDOK;
     });

@@ -95,7 +95,7 @@ TEST(Taskbar, FollowsTheRunOnTheMainWindowsButton)
     mainWnd.Attach(main);
     g_pMainWnd = &mainWnd;
     g_pTaskbarList = &taskbar;
-    CAfxMessageBoxHookScope hook([](LPCTSTR, LPCTSTR, UINT) { return IDYES; });
+    CAfxMessageBoxHookScope hook([](HWND, LPCTSTR, LPCTSTR, UINT) { return IDYES; });
 
     std::vector<std::wstring> atError, atPause, atResume;
     {

@@ -153,7 +153,7 @@ TEST_F(HyperlinkTest, FailedOpeningIsExplainedAndNotVisited)
     Create();
     std::vector<CString> boxes;
     std::vector<UINT> types;
-    CAfxMessageBoxHookScope hook([&](LPCTSTR text, LPCTSTR, UINT type) {
+    CAfxMessageBoxHookScope hook([&](HWND, LPCTSTR text, LPCTSTR, UINT type) {
         boxes.push_back(text);
         types.push_back(type);
         return IDOK;

@@ -347,7 +347,7 @@ TEST(ResizeDialog, FailedSaveIsReportedAndClosingGoesOn)
 {
     // No application object: the profile cannot be written.
     std::vector<CString> boxes;
-    CAfxMessageBoxHookScope hook([&](LPCTSTR text, LPCTSTR, UINT) {
+    CAfxMessageBoxHookScope hook([&](HWND, LPCTSTR text, LPCTSTR, UINT) {
         boxes.push_back(text);
         return IDOK;
     });

@@ -20,7 +20,7 @@ protected:
     void SetUp() override
     {
         InitEngineGlobals();
-        m_hook.reset(new CAfxMessageBoxHookScope([this](LPCTSTR text, LPCTSTR, UINT) {
+        m_hook.reset(new CAfxMessageBoxHookScope([this](HWND, LPCTSTR text, LPCTSTR, UINT) {
             m_boxes.push_back(text);
             return IDOK;
         }));

@@ -25,7 +25,7 @@ protected:
         InitEngineGlobals();
         // No test may block on a real message box.
         m_boxes = 0;
-        m_hook.reset(new CAfxMessageBoxHookScope([this](LPCTSTR text, LPCTSTR, UINT) {
+        m_hook.reset(new CAfxMessageBoxHookScope([this](HWND, LPCTSTR text, LPCTSTR, UINT) {
             ++m_boxes;
             m_lastBox = text;
             return IDOK;

@@ -24,7 +24,7 @@ UINT AskFromThread(LPVOID p)
 TEST(CoreMessageBox, HookSeesTheBoxAndGivesTheAnswer)
 {
     std::vector<Shown> shown;
-    CAfxMessageBoxHookScope hook([&](LPCTSTR text, LPCTSTR caption, UINT type) {
+    CAfxMessageBoxHookScope hook([&](HWND, LPCTSTR text, LPCTSTR caption, UINT type) {
         shown.push_back({text, caption, type});
         return type == MB_YESNO ? IDNO : IDOK;
     });
@@ -54,9 +54,9 @@ TEST(CoreMessageBox, HookSeesTheBoxAndGivesTheAnswer)
 TEST(CoreMessageBox, HookScopesNestAndRestore)
 {
     int outer = 0, inner = 0;
-    CAfxMessageBoxHookScope a([&](LPCTSTR, LPCTSTR, UINT) { ++outer; return IDOK; });
+    CAfxMessageBoxHookScope a([&](HWND, LPCTSTR, LPCTSTR, UINT) { ++outer; return IDOK; });
     {
-        CAfxMessageBoxHookScope b([&](LPCTSTR, LPCTSTR, UINT) { ++inner; return IDCANCEL; });
+        CAfxMessageBoxHookScope b([&](HWND, LPCTSTR, LPCTSTR, UINT) { ++inner; return IDCANCEL; });
         EXPECT_EQ(AfxMessageBox(L"x"), IDCANCEL);
     }
     EXPECT_EQ(AfxMessageBox(L"y"), IDOK);
@@ -67,7 +67,7 @@ TEST(CoreMessageBox, HookScopesNestAndRestore)
 TEST(CoreMessageBox, FileExceptionReportsItsSystemText)
 {
     CString seen;
-    CAfxMessageBoxHookScope hook([&](LPCTSTR text, LPCTSTR, UINT type) {
+    CAfxMessageBoxHookScope hook([&](HWND, LPCTSTR text, LPCTSTR, UINT type) {
         seen = text;
         EXPECT_EQ(type, (UINT)MB_ICONERROR);
         return IDOK;
@@ -81,28 +81,62 @@ TEST(CoreMessageBox, FileExceptionReportsItsSystemText)
 }
 
 // Boxes with their own caption ("Confirmation", "Error!", ...) reach the hook too, with the
-// caption the caller gave; a window's box without a caption carries the program's name.
+// caption the caller gave and the window that owns them; a window's box without a caption carries
+// the program's name.
 TEST(CoreMessageBox, CaptionedBoxesGoThroughTheHook)
 {
-    std::vector<Shown> shown;
-    CAfxMessageBoxHookScope hook([&](LPCTSTR text, LPCTSTR caption, UINT type) {
-        shown.push_back({text, caption, type});
+    struct Owned : Shown
+    {
+        HWND owner;
+    };
+    std::vector<Owned> shown;
+    CAfxMessageBoxHookScope hook([&](HWND owner, LPCTSTR text, LPCTSTR caption, UINT type) {
+        shown.push_back({{text, caption, type}, owner});
         return IDYES;
     });
 
-    CWnd owner; // no window: the box would have no owner
-    EXPECT_EQ(owner.MessageBox(L"Overwrite?", L"Confirmation", MB_YESNO | MB_ICONQUESTION), IDYES);
-    EXPECT_EQ(owner.MessageBox(L"plain"), IDYES);
+    HWND hwnd = ::CreateWindowExW(0, L"STATIC", L"owner", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(hwnd, nullptr);
+    CWnd window(hwnd);
+    CWnd none; // no window: the box has no owner
+    EXPECT_EQ(window.MessageBox(L"Overwrite?", L"Confirmation", MB_YESNO | MB_ICONQUESTION), IDYES);
+    EXPECT_EQ(none.MessageBox(L"plain"), IDYES);
     EXPECT_EQ(AfxMessageBoxWithCaption(nullptr, L"Failed", L"Error!", MB_ICONERROR), IDYES);
-    EXPECT_EQ(AfxMessageBoxWithCaption(nullptr, nullptr, nullptr), IDYES);
+    EXPECT_EQ(AfxMessageBoxWithCaption(hwnd, nullptr, nullptr), IDYES);
+    window.m_hWnd = nullptr;
+    ::DestroyWindow(hwnd);
 
     ASSERT_EQ(shown.size(), 4u);
     EXPECT_EQ(shown[0].text, L"Overwrite?");
     EXPECT_EQ(shown[0].caption, L"Confirmation");
     EXPECT_EQ(shown[0].type, (UINT)(MB_YESNO | MB_ICONQUESTION));
+    EXPECT_EQ(shown[0].owner, hwnd);
     EXPECT_EQ(shown[1].caption, CString(AfxGetAppName()));
+    EXPECT_EQ(shown[1].owner, nullptr);
     EXPECT_EQ(shown[2].caption, L"Error!");
     EXPECT_EQ(shown[2].type, (UINT)MB_ICONERROR);
+    EXPECT_EQ(shown[2].owner, nullptr);
     EXPECT_EQ(shown[3].text, L"");
     EXPECT_EQ(shown[3].caption, AfxGetMessageBoxCaption());
+    EXPECT_EQ(shown[3].owner, hwnd);
+}
+
+// Without an active window, AfxMessageBox's box belongs to the window set as its owner.
+TEST(CoreMessageBox, HookSeesTheOwnerOfAnAfxMessageBox)
+{
+    HWND hwnd = ::CreateWindowExW(0, L"STATIC", L"owner", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(hwnd, nullptr);
+    ASSERT_EQ(::GetActiveWindow(), nullptr); // hidden, so never activated
+    HWND seen = nullptr;
+    CAfxMessageBoxHookScope hook([&](HWND owner, LPCTSTR, LPCTSTR, UINT) {
+        seen = owner;
+        return IDOK;
+    });
+    AfxSetMessageBoxOwner(hwnd);
+    EXPECT_EQ(AfxMessageBox(L"owned"), IDOK);
+    EXPECT_EQ(seen, hwnd);
+    AfxSetMessageBoxOwner(nullptr);
+    EXPECT_EQ(AfxMessageBox(L"unowned"), IDOK);
+    EXPECT_EQ(seen, nullptr);
+    ::DestroyWindow(hwnd);
 }

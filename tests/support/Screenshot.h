@@ -1,6 +1,6 @@
 // Saves what the screen shows of a window as a 24-bit BMP: pictures taken by hand of the
 // controls and dialogs under Wine. The picture can also be kept, so that a test looks at the
-// very pixels it saved.
+// very pixels it saved, and any part of the screen can be grabbed for a test to count its pixels.
 #pragma once
 #include <windows.h>
 
@@ -28,7 +28,16 @@ struct WindowPicture
                 if (At(x, y) != CLR_INVALID && test(At(x, y))) ++n;
         return n;
     }
+    // How many pixels of the whole picture satisfy test.
+    template <class Test>
+    int Count(Test test) const
+    {
+        return Count(RECT{0, 0, width, height}, test);
+    }
 };
+
+// What the screen shows of a rectangle (screen coordinates); the picture's (0, 0) is its top-left.
+WindowPicture GrabScreen(const RECT& screenRect);
 
 // Saves the window's picture; when picture is given it receives what was saved.
 bool SaveWindowBitmap(HWND hwnd, const wchar_t* path, WindowPicture* picture = nullptr);

@@ -1,0 +1,32 @@
+// libmpg123 as the probe and the decoder use it: its 64-bit-offset calls and the text of its
+// trouble.
+#pragma once
+#include <afx.h>
+#include <mpg123.h>
+
+#include <cstdint>
+
+#include "TextConvert.h"
+
+// Our libmpg123 is built with a 32-bit off_t: its plain open, length and seek cannot see past
+// 2 GB or 2^31 sample frames (13.5 hours at 44100 Hz). The library also carries the 64-bit-offset
+// forms; the header names them only when the caller switches the whole header to 64-bit offsets,
+// so they are declared here.
+extern "C" {
+int mpg123_replace_reader_handle_64(mpg123_handle* mh, ssize_t (*r_read)(void*, void*, size_t),
+                                    long long (*r_lseek)(void*, long long, int), void (*cleanup)(void*));
+int mpg123_open_handle_64(mpg123_handle* mh, void* iohandle);
+long long mpg123_length_64(mpg123_handle* mh);
+int64_t mpg123_seek_64(mpg123_handle* mh, int64_t sampleoff, int whence);
+int64_t mpg123_framepos_64(mpg123_handle* mh);
+int64_t mpg123_tellframe_64(mpg123_handle* mh);
+}
+
+// "Trouble with mpg123: " and the handle's last error, as the file list and the log show it.
+inline CString Mpg123TroubleText(mpg123_handle* mh)
+{
+    CString reason, text;
+    AnsiToCString(reason, mpg123_strerror(mh));
+    text.Format(L"Trouble with mpg123: %s", (LPCWSTR)reason);
+    return text;
+}
