@@ -67,23 +67,6 @@ void SplitTrackText(CFileRecord& rec)
 // The probe's reader: a Win32 file handle with 64-bit positions. The probe opens the file itself
 // and has it read through these: the library's own opening of a path longer than MAX_PATH damages
 // its heap.
-ssize_t ReadProbeFile(void* handle, void* buffer, size_t count)
-{
-    DWORD done = 0;
-    const DWORD want = count > 0x40000000 ? 0x40000000 : DWORD(count);
-    if (!::ReadFile(static_cast<HANDLE>(handle), buffer, want, &done, nullptr)) return -1;
-    return ssize_t(done);
-}
-
-long long SeekProbeFile(void* handle, long long offset, int whence)
-{
-    LARGE_INTEGER distance, position;
-    distance.QuadPart = offset;
-    const DWORD method = whence == SEEK_SET ? FILE_BEGIN : whence == SEEK_CUR ? FILE_CURRENT : FILE_END;
-    if (!::SetFilePointerEx(static_cast<HANDLE>(handle), distance, &position, method)) return -1;
-    return position.QuadPart;
-}
-
 void MarkDead(CFileRow& row)
 {
     row.pRecord->m_bDead = TRUE;
@@ -249,11 +232,8 @@ void ProbeFile(const CString& path, CFileRow& row, mpg123_handle_struct* hProbe)
     } else {
         long rate = 0;
         int channels = 0, encoding = 0;
-        HANDLE file = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-        if (file != INVALID_HANDLE_VALUE &&
-            mpg123_replace_reader_handle_64(mh, ReadProbeFile, SeekProbeFile, nullptr) == MPG123_OK &&
-            mpg123_open_handle_64(mh, file) == MPG123_OK &&
+        CMpg123File source;
+        if (source.Open(mh, path) &&
             mpg123_getformat(mh, &rate, &channels, &encoding) == MPG123_OK) {
             const long long perChannel = mpg123_length_64(mh);
             rec.m_nTotalSamples = InterleavedSampleCount(perChannel, channels);
@@ -265,8 +245,6 @@ void ProbeFile(const CString& path, CFileRow& row, mpg123_handle_struct* hProbe)
             row.strProbeError = Mpg123TroubleText(mh);
             rec.m_bDead = TRUE;
         }
-        mpg123_close(mh);
-        if (file != INVALID_HANDLE_VALUE) ::CloseHandle(file);
     }
 
     // The tags, also of a file whose stream could not be read.

@@ -15,17 +15,6 @@ namespace {
 // own limit of 1024 bytes stops at the first few kilobytes of garbage).
 const long kResyncLimit = 1024 * 1024;
 
-// libmpg123's Windows build takes UTF-8 paths and opens them with the wide file functions.
-std::string ToUtf8(const CString& text)
-{
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (n <= 0) return std::string();
-    std::string out(size_t(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, &out[0], n, nullptr, nullptr);
-    out.resize(size_t(n) - 1);
-    return out;
-}
-
 void PostMpg123Trouble(CConvRunState* run, mpg123_handle* mh)
 {
     run->PostLog(Mpg123TroubleText(mh), LOG_ERROR);
@@ -61,9 +50,9 @@ BOOL CConversionTask::DecodeToRing()
         run->PostLog(L"Invalid Format!", LOG_ERROR);
         return FALSE;
     }
-    if (mpg123_open(mh, ToUtf8(m_strSource).c_str()) != MPG123_OK) {
+    CMpg123File source;
+    if (!source.Open(mh, m_strSource)) {
         PostMpg123Trouble(run, mh);
-        mpg123_close(mh);
         return FALSE;
     }
     // Anything that isn't MP3 at the asked format fails here, before a sample reaches the ring.
@@ -71,7 +60,6 @@ BOOL CConversionTask::DecodeToRing()
     int channels = 0, encoding = 0;
     if (mpg123_getformat(mh, &rate, &channels, &encoding) != MPG123_OK) {
         PostMpg123Trouble(run, mh);
-        mpg123_close(mh);
         return FALSE;
     }
 
@@ -84,7 +72,6 @@ BOOL CConversionTask::DecodeToRing()
     if (m_nCutLength != 0 && m_nSrcChannels > 0) {
         if (mpg123_seek_64(mh, int64_t(m_nCutStart / uint64_t(m_nSrcChannels)), SEEK_SET) < 0) {
             PostMpg123Trouble(run, mh);
-            mpg123_close(mh);
             return FALSE;
         }
     }
@@ -158,6 +145,5 @@ BOOL CConversionTask::DecodeToRing()
         break;
     }
     reportSkip();
-    mpg123_close(mh);
     return result;
 }

@@ -3,8 +3,10 @@
 #pragma once
 #include <afx.h>
 #include <mpg123.h>
+#include <stdio.h>
 
 #include <cstdint>
+#include <string>
 
 #include "TextConvert.h"
 
@@ -30,3 +32,68 @@ inline CString Mpg123TroubleText(mpg123_handle* mh)
     text.Format(L"Trouble with mpg123: %s", (LPCWSTR)reason);
     return text;
 }
+
+// libmpg123's Windows build takes UTF-8 paths and opens them with the wide file functions.
+inline std::string ToUtf8(const CString& text)
+{
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (n <= 0) return std::string();
+    std::string out(size_t(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, &out[0], n, nullptr, nullptr);
+    out.resize(size_t(n) - 1);
+    return out;
+}
+
+// An MP3 file opened on a handle through our own 64-bit reader. The library's own open goes
+// through its 32-bit off_t and damages its heap on paths longer than MAX_PATH. A file that cannot
+// be opened here is handed to the library's own open, so that its error text tells the user why.
+// Closing (or the destructor) closes the stream and the file.
+class CMpg123File {
+public:
+    CMpg123File() = default;
+    CMpg123File(const CMpg123File&) = delete;
+    CMpg123File& operator=(const CMpg123File&) = delete;
+    ~CMpg123File() { Close(); }
+
+    bool Open(mpg123_handle* mh, const CString& path)
+    {
+        Close();
+        m_mh = mh;
+        m_file = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+        if (m_file == INVALID_HANDLE_VALUE) {
+            mpg123_replace_reader_handle_64(mh, nullptr, nullptr, nullptr);  // the library's own reader
+            return mpg123_open(mh, ToUtf8(path).c_str()) == MPG123_OK;
+        }
+        return mpg123_replace_reader_handle_64(mh, &Read, &Seek, nullptr) == MPG123_OK &&
+               mpg123_open_handle_64(mh, m_file) == MPG123_OK;
+    }
+
+    void Close()
+    {
+        if (m_mh) mpg123_close(m_mh);
+        m_mh = nullptr;
+        if (m_file != INVALID_HANDLE_VALUE) ::CloseHandle(m_file);
+        m_file = INVALID_HANDLE_VALUE;
+    }
+
+private:
+    static ssize_t Read(void* handle, void* buffer, size_t count)
+    {
+        DWORD done = 0;
+        const DWORD want = count > 0x40000000 ? 0x40000000 : DWORD(count);
+        if (!::ReadFile(static_cast<HANDLE>(handle), buffer, want, &done, nullptr)) return -1;
+        return ssize_t(done);
+    }
+    static long long Seek(void* handle, long long offset, int whence)
+    {
+        LARGE_INTEGER distance, position;
+        distance.QuadPart = offset;
+        const DWORD method = whence == SEEK_SET ? FILE_BEGIN : whence == SEEK_CUR ? FILE_CURRENT : FILE_END;
+        if (!::SetFilePointerEx(static_cast<HANDLE>(handle), distance, &position, method)) return -1;
+        return position.QuadPart;
+    }
+
+    mpg123_handle* m_mh = nullptr;
+    HANDLE m_file = INVALID_HANDLE_VALUE;
+};

@@ -1238,9 +1238,10 @@ TEST_F(FileTreeTest, SpecialItemsDrawTheirOwnIconsNotTheShortcutArrow)
         const std::vector<COLORREF> ownPicture = IconPicture(images, own.iIcon, background);
         EXPECT_TRUE(RowShowsPicture(tree, it.item, ownPicture, background, onScreen)) << it.name << " shows its own icon";
         const std::vector<COLORREF> arrowPicture = IconPicture(images, arrow.iIcon, background);
-        if (arrowPicture != ownPicture)
+        if (arrowPicture != ownPicture) {
             EXPECT_FALSE(RowShowsPicture(tree, it.item, arrowPicture, background, onScreen))
                 << it.name << " shows the shortcut arrow";
+        }
     }
     ::ReleaseDC(tree.m_hWnd, dc);
 }

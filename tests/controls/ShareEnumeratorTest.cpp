@@ -151,8 +151,9 @@ TEST_F(ShareEnumeratorTest, ThePlatformsListIsAskedAndAnsweredFrom)
     for (DWORD i = 0; i < expected; i++)
     {
         const DWORD type = info[i].shi502_type;
-        if (info[i].shi502_path && (type == STYPE_DISKTREE || type == STYPE_PRINTQ))
+        if (info[i].shi502_path && (type == STYPE_DISKTREE || type == STYPE_PRINTQ)) {
             EXPECT_TRUE(shares.IsShared(info[i].shi502_path)) << CStringA(info[i].shi502_path).GetString();
+        }
     }
     if (list)
         shares.Free()(list);

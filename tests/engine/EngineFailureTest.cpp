@@ -205,9 +205,15 @@ TEST_F(EngineFailure, CancelKeepsOnlyTheFinishedPieces)
         ASSERT_TRUE(testaudio::DecodeMp3(m_dir + L"\\" + name, &d)) << testaudio::ToUtf8(name);
         EXPECT_EQ(d.samples.size(), 44100u * 2 * 3) << testaudio::ToUtf8(name);
     }
+    // The cancel usually lands inside a piece, which is then removed and logged; the encoder is
+    // fast enough that it can also land between two pieces, when there is nothing to remove.
     const std::wstring unfinished = m_dir + L"\\out  Section " + std::to_wstring(pieces.size() + 1) + L".mp3";
+    EXPECT_EQ(::GetFileAttributesW(unfinished.c_str()), INVALID_FILE_ATTRIBUTES);
     ASSERT_FALSE(rec.logs.empty());
-    EXPECT_EQ(rec.logs.back().text, L"Removed the unfinished file " + unfinished);
+    const std::wstring removed = L"Removed the unfinished file ";
+    if (rec.logs.back().text.compare(0, removed.size(), removed) == 0) {
+        EXPECT_EQ(rec.logs.back().text, removed + unfinished);
+    }
 }
 
 // Writes `pcm` as an MP3 and overwrites `count` bytes at `at` with `fill`.

@@ -115,6 +115,23 @@ TEST_F(EngineRun, ProgressWithoutAnExpectedLengthIsZeroNotNaN)
     EXPECT_EQ(DecodedSamples(dir + L"\\out  Section 1.mp3"), pcm.samples.size());
 }
 
+// The decoder reads its source through its own file handle: libmpg123's own opening of a path
+// longer than MAX_PATH damaged its heap.
+TEST_F(EngineRun, SourceBelowAPathLongerThanMaxPath)
+{
+    const Pcm pcm = testaudio::Sine(44100, 2, 44100 * 3);
+    const std::wstring dir = testaudio::TempDir(L"long-source");
+    std::wstring deep = dir;
+    while (deep.size() < 300) {
+        deep += L"\\a-rather-long-folder-name-" + std::to_wstring(deep.size());
+        ASSERT_TRUE(CreateDirectoryW(deep.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    }
+    const std::wstring src = Source(deep, L"src.mp3", pcm);
+    const RunRecord rec = RunTasks({MakeTask(src, pcm, dir + L"\\out.mp3")}, CONV_MODE_SPLIT);
+    EXPECT_EQ(rec.Errors(), 0) << testaudio::ToUtf8(rec.ErrorText());
+    EXPECT_EQ(DecodedSamples(dir + L"\\out  Section 1.mp3"), pcm.samples.size());
+}
+
 // The encoder library opens the finished file by an 8-bit name to write its info tag. A name
 // whose 8-bit best fit is another file's name must never reach it.
 TEST_F(EngineRun, InfoTagNeverGoesToABestFitLookAlike)
