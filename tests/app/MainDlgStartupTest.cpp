@@ -11,6 +11,7 @@
 #include <mpg123.h>
 
 #include "AppGlobals.h"
+#include "FakeTaskbar.h"
 #include "MainDlgTestSupport.h"
 #include "RingBuffer.h"
 #include "Settings.h"
@@ -310,39 +311,7 @@ TEST(MainDlgStartup, OlderWindowsTakesTheClassicListAndNoTaskbar)
 
 TEST(MainDlgStartup, NewerWindowsTakesTheTaskbarAndReleasesItOnClose)
 {
-    struct CountingTaskbar : public ITaskbarList3 {
-        int releases = 0;
-        std::vector<TBPFLAG> states;
-        HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** ppv) override
-        {
-            *ppv = nullptr;
-            return E_NOINTERFACE;
-        }
-        ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
-        ULONG STDMETHODCALLTYPE Release() override { return ULONG(++releases); }
-        HRESULT STDMETHODCALLTYPE HrInit() override { return S_OK; }
-        HRESULT STDMETHODCALLTYPE AddTab(HWND) override { return S_OK; }
-        HRESULT STDMETHODCALLTYPE DeleteTab(HWND) override { return S_OK; }
-        HRESULT STDMETHODCALLTYPE ActivateTab(HWND) override { return S_OK; }
-        HRESULT STDMETHODCALLTYPE SetActiveAlt(HWND) override { return S_OK; }
-        HRESULT STDMETHODCALLTYPE MarkFullscreenWindow(HWND, WINBOOL) override { return S_OK; }
-        HRESULT STDMETHODCALLTYPE SetProgressValue(HWND, ULONGLONG, ULONGLONG) override { return S_OK; }
-        HRESULT STDMETHODCALLTYPE SetProgressState(HWND, TBPFLAG flags) override
-        {
-            states.push_back(flags);
-            return S_OK;
-        }
-        HRESULT STDMETHODCALLTYPE RegisterTab(HWND, HWND) override { return S_OK; }
-        HRESULT STDMETHODCALLTYPE UnregisterTab(HWND) override { return S_OK; }
-        HRESULT STDMETHODCALLTYPE SetTabOrder(HWND, HWND) override { return S_OK; }
-        HRESULT STDMETHODCALLTYPE SetTabActive(HWND, HWND, DWORD) override { return S_OK; }
-        HRESULT STDMETHODCALLTYPE ThumbBarAddButtons(HWND, UINT, LPTHUMBBUTTON) override { return S_OK; }
-        HRESULT STDMETHODCALLTYPE ThumbBarUpdateButtons(HWND, UINT, LPTHUMBBUTTON) override { return S_OK; }
-        HRESULT STDMETHODCALLTYPE ThumbBarSetImageList(HWND, HIMAGELIST) override { return S_OK; }
-        HRESULT STDMETHODCALLTYPE SetOverlayIcon(HWND, HICON, LPCWSTR) override { return S_OK; }
-        HRESULT STDMETHODCALLTYPE SetThumbnailTooltip(HWND, LPCWSTR) override { return S_OK; }
-        HRESULT STDMETHODCALLTYPE SetThumbnailClip(HWND, RECT*) override { return S_OK; }
-    } taskbar;
+    FakeTaskbar taskbar;
     MainDlgSession::Options options;
     options.version = 0x0106;  // 6.1
     options.taskbar = &taskbar;
@@ -355,7 +324,8 @@ TEST(MainDlgStartup, NewerWindowsTakesTheTaskbarAndReleasesItOnClose)
     CORVADlg& dlg = s.Dlg();
     MainDlgSession::RunOnOtherThread([&] { dlg.BeginBusy(); });
     MainDlgSession::RunOnOtherThread([&] { dlg.EndBusy(); });
-    EXPECT_EQ(taskbar.states, (std::vector<TBPFLAG>{TBPF_INDETERMINATE, TBPF_NOPROGRESS}));
+    EXPECT_EQ(taskbar.calls, (std::vector<std::wstring>{L"state " + std::to_wstring(int(TBPF_INDETERMINATE)),
+                                                        L"state " + std::to_wstring(int(TBPF_NOPROGRESS))}));
     s.Close();
     EXPECT_EQ(taskbar.releases, 1);
     EXPECT_EQ(g_pTaskbarList, nullptr);
