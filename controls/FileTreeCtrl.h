@@ -266,6 +266,8 @@ private:
     // Fills the Desktop again when collapsing it took away the special items below it.
     void RestoreDesktopChildren();
     HTREEITEM PopValidHistory(CArray<HTREEITEM, HTREEITEM>& list);
+    // One step back or forward: selects the newest valid item of `from`; the item left goes on `to`.
+    BOOL StepHistory(CArray<HTREEITEM, HTREEITEM>& from, CArray<HTREEITEM, HTREEITEM>& to);
     BOOL IsSpecialItem(HTREEITEM hItem) const;
     // Strip the root folder (and find where a lookup starts); FALSE when the path lies outside.
     BOOL StripRootFolder(CString& sPath, bool bForSelect, HTREEITEM* phResult) const;

@@ -245,19 +245,24 @@ HTREEITEM CFileTreeCtrl::PopValidHistory(CArray<HTREEITEM, HTREEITEM>& list)
     return hItem;
 }
 
-BOOL CFileTreeCtrl::Back()
+BOOL CFileTreeCtrl::StepHistory(CArray<HTREEITEM, HTREEITEM>& from, CArray<HTREEITEM, HTREEITEM>& to)
 {
-    if (m_PrevItems.GetSize() == 0)
+    if (from.GetSize() == 0)
         return FALSE;
     HTREEITEM hCurrent = GetSelectedItem();
-    HTREEITEM hTarget = PopValidHistory(m_PrevItems);
+    HTREEITEM hTarget = PopValidHistory(from);
     m_bUpdatingHistorySelection = TRUE;
     Select(hTarget, TVGN_CARET);
     EnsureVisible(hTarget);
     m_bUpdatingHistorySelection = FALSE;
     if (hCurrent)
-        m_NextItems.Add(hCurrent);
+        to.Add(hCurrent);
     return TRUE;
+}
+
+BOOL CFileTreeCtrl::Back()
+{
+    return StepHistory(m_PrevItems, m_NextItems);
 }
 
 BOOL CFileTreeCtrl::CanBack() const
@@ -267,17 +272,7 @@ BOOL CFileTreeCtrl::CanBack() const
 
 BOOL CFileTreeCtrl::Forward()
 {
-    if (m_NextItems.GetSize() == 0)
-        return FALSE;
-    HTREEITEM hCurrent = GetSelectedItem();
-    HTREEITEM hTarget = PopValidHistory(m_NextItems);
-    m_bUpdatingHistorySelection = TRUE;
-    Select(hTarget, TVGN_CARET);
-    EnsureVisible(hTarget);
-    m_bUpdatingHistorySelection = FALSE;
-    if (hCurrent)
-        m_PrevItems.Add(hCurrent);
-    return TRUE;
+    return StepHistory(m_NextItems, m_PrevItems);
 }
 
 BOOL CFileTreeCtrl::CanForward() const
