@@ -29,19 +29,17 @@ CRect ScreenRect(HWND hwnd)
     return r;
 }
 
-// The empty list draws one of its tips by the clock (a new one every 6 s): start where a whole
-// tip period lies ahead, so that the pictures compared show the same tip.
-void WaitForFreshTipPeriod()
-{
-    MainDlgSession::PumpUntil([] { return ::GetTickCount() % 6000 < 300; }, 7000);
-}
-
 TEST(MainDlgDraw, HidingTheTreeAndDraggingTheDividerDrawTheListAgain)
 {
+    // A listed file, as in the program's daily use: its row and columns must follow the list.
+    const std::wstring dir = testaudio::TempDir(L"draw-listed");
+    ASSERT_TRUE(testaudio::WriteMp3(dir + L"\\Song.mp3", testaudio::Sine(44100, 2, 44100), 128));
     MainDlgSession s;
     ASSERT_TRUE(s.Open());
+    s.Dlg().m_wndTree.SetSelectedPath(dir.c_str());
+    ASSERT_TRUE(MainDlgSession::PumpUntil(
+        [&] { return s.Dlg().m_wndList.GetItemCount() == 1 && !s.Dlg().IsLoaderRunning(); }, 20000));
     MainDlgSession::Pump(200);
-    WaitForFreshTipPeriod();
 
     s.PressKey(VK_F9);
     ASSERT_FALSE(::IsWindowVisible(s.Tree()));
