@@ -82,6 +82,11 @@ LRESULT CProcessing::OnBusyEnd(WPARAM, LPARAM)
 void CProcessing::OnTimer(UINT_PTR nIDEvent)
 {
     if (nIDEvent == kShowTimer) {
+        // A box or dialog that runs modally over the main window (the decoder's error box for a
+        // broken file, which the load waits for) disables it. Popping up now would cover that
+        // box and take its keyboard focus: try again once it is gone.
+        HWND owner = ::GetWindow(m_hWnd, GW_OWNER);
+        if (owner && !::IsWindowEnabled(owner)) return;
         KillTimer(kShowTimer);
         if (!IsWindowVisible()) ShowWindow(SW_SHOWNORMAL);
     }

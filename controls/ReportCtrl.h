@@ -25,6 +25,8 @@
 #define WM_REPORT_INVOKE 0xA713
 // Internal: posted to itself after a header drag, to put the column order right.
 #define WM_REPORT_NORMALIZE_ORDER (WM_REPORT_INVOKE + 1)
+// Internal: posted to itself when a header drag starts, to draw again what its drag image spoiled.
+#define WM_REPORT_REPAIR_HEADER_DRAG (WM_REPORT_INVOKE + 2)
 
 class CReportCtrl : public CListCtrl
 {
@@ -154,6 +156,7 @@ protected:
     afx_msg void OnCustomDraw(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg LRESULT OnInvoke(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnNormalizeColumnOrder(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnRepairHeaderDrag(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -311,6 +311,14 @@ BOOL CReportCtrl::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
             if (OnTrack(pNMHDR, pResult))
                 return TRUE;
             break;
+        case HDN_BEGINDRAG:
+            // Wine's header shows its drag image on the screen's device context, first at the
+            // screen's origin, and its first move copies the whole block from there to the
+            // header back as black (over the menu bar, the toolbar and the tree), which nothing
+            // draws again. Once that first move is done, have the area drawn again. Windows'
+            // header leaves nothing behind, and one more repaint there does no harm.
+            PostMessage(WM_REPORT_REPAIR_HEADER_DRAG, 0, 0);
+            break;
         case HDN_ENDDRAG:
             if (OnEndDrag(pNMHDR, pResult))
                 return TRUE;
@@ -387,6 +395,29 @@ LRESULT CReportCtrl::OnNormalizeColumnOrder(WPARAM, LPARAM)
     {
         CListCtrl::SetColumnOrderArray(count, normal.data());
         ::InvalidateRect(m_hWnd, NULL, TRUE);
+    }
+    return 0;
+}
+
+LRESULT CReportCtrl::OnRepairHeaderDrag(WPARAM, LPARAM)
+{
+    HWND header = (HWND)::SendMessageW(m_hWnd, LVM_GETHEADER, 0, 0);
+    if (!header)
+        return 0;
+    // From the screen's origin to the header's bottom-right corner: every window there, frames
+    // (menu bar, caption) included; this program's own windows at once.
+    CRect area;
+    ::GetWindowRect(header, &area);
+    area.left = area.top = 0;
+    const UINT flags = RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN;
+    ::RedrawWindow(::GetDesktopWindow(), &area, NULL, flags);
+    if (HWND root = ::GetAncestor(m_hWnd, GA_ROOT))
+    {
+        // In the window's client coordinates, as RedrawWindow takes them (RDW_FRAME reaches
+        // the part outside the client area).
+        CRect rc = area;
+        ::MapWindowPoints(NULL, root, reinterpret_cast<POINT*>(&rc), 2);
+        ::RedrawWindow(root, &rc, NULL, flags | RDW_UPDATENOW);
     }
     return 0;
 }

@@ -19,6 +19,15 @@ CRect ChildRectInClient(CWnd* pParent, HWND hChild)
 
 }  // namespace
 
+void RedrawWindowAndChildren(HWND hWnd)
+{
+    if (!::IsWindow(hWnd)) return;
+    ::RedrawWindow(hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW | RDW_NOCHILDREN);
+    for (HWND child = ::GetWindow(hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+        ::RedrawWindow(child, nullptr, nullptr,
+                       RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+
 // ---------------------------------------------------------------------------------------------
 // CSizeGripExt
 
@@ -195,6 +204,7 @@ BOOL WindowPlacementStore::RestorePlacement(HWND hWnd, LPCTSTR entry, LPCTSTR se
         m_saved.length = kPlacementBytes;
         AdjustShowCommand(&m_saved.showCmd, m_saved.flags);
         ::SetWindowPlacement(hWnd, &m_saved);
+        m_bApplied = TRUE;
         return TRUE;
     }
     // A value of another size is not a placement this program wrote: treat it as absent.
@@ -203,7 +213,11 @@ BOOL WindowPlacementStore::RestorePlacement(HWND hWnd, LPCTSTR entry, LPCTSTR se
     return FALSE;
 }
 
-void WindowPlacementStore::ApplyDefault(HWND hWnd) { ::SetWindowPlacement(hWnd, &m_default); }
+void WindowPlacementStore::ApplyDefault(HWND hWnd)
+{
+    ::SetWindowPlacement(hWnd, &m_default);
+    m_bApplied = TRUE;
+}
 
 void WindowPlacementStore::AdjustShowCommand(UINT* showCmd, UINT flags) const
 {
@@ -470,6 +484,12 @@ void CResizeDlg::OnSize(UINT nType, int cx, int cy)
     }
     m_grip.SetVisible(!IsZoomed());
     m_grip.UpdatePosition(this);
+    // Moved controls keep the pixels they were copied with, and the areas they left are only
+    // partly invalidated: without WS_CLIPCHILDREN the dialog's erase then paints over children
+    // that never repaint (buttons and labels vanish, texts come out torn, group boxes keep stray
+    // lines). Draw the whole client area again, the dialog first and then every child, at once;
+    // this gives the same picture on Windows and under Wine.
+    if (nType != SIZE_MINIMIZED) RedrawWindowAndChildren(m_hWnd);
 }
 
 void CResizeDlg::OnGetMinMaxInfo(MINMAXINFO* lpMMI)

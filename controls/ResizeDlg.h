@@ -6,6 +6,12 @@
 
 #include <vector>
 
+// Draws a window again at once, frame included: the window itself first, then each child with
+// all of its own children. A parent without WS_CLIPCHILDREN erases over its children, so they
+// must come after it; one RedrawWindow with RDW_ALLCHILDREN leaves that order to the system, and
+// under Wine a child painted before its parent is erased again (a button vanishes).
+void RedrawWindowAndChildren(HWND hWnd);
+
 // How one registered control follows the dialog's client area.
 struct AnchorInfo {
     // Modes per axis (the same numbers on both): 0 keep, 1 stretch (far edge follows), 2 follow
@@ -81,6 +87,7 @@ public:
     WINDOWPLACEMENT m_saved = {};
     WINDOWPLACEMENT m_default = {};
     BOOL m_bFirstRestore = TRUE;
+    BOOL m_bApplied = FALSE;  // a stored or the default placement was applied to the window
 };
 
 class CResizeDlg : public CDialog {
@@ -115,6 +122,7 @@ public:
 
 protected:
     BOOL OnInitDialog() override;
+    BOOL PlacedItself() const override { return m_placement.m_bApplied; }
     HDWP RepositionControl(HDWP hdwp, AnchorInfo& info, UINT edgeMask, const CRect& newClient);
 
     afx_msg void OnSizing(UINT fwSide, LPRECT pRect);

@@ -1,6 +1,8 @@
 // Pane divider.
 #include "SSplitter.h"
 
+#include "ResizeDlg.h"
+
 namespace {
 
 const wchar_t kPositionEntry[] = L"VertSplitPos";
@@ -75,7 +77,7 @@ void CSSplitter::InitVertical(CWnd*, CWnd* pLeft, CWnd* pRight, int nMinLeft, in
         m_nLeftWidth = m_rcLeft.Width();
     } else {
         if (m_pLeft->GetSafeHwnd()) m_pLeft->ShowWindow(SW_HIDE);
-        if (m_pRight->GetSafeHwnd()) m_pRight->MoveWindow(&client);
+        FillWithRightPane();
     }
 }
 
@@ -97,6 +99,23 @@ void CSSplitter::SetVerticalPos(int x)
     if (m_pLeft->GetSafeHwnd()) m_pLeft->MoveWindow(&m_rcLeft, TRUE);
     m_rcRight.SetRect(m_rcLeft.right + m_nBarWidth, client.top, client.right, client.bottom);
     if (m_pRight->GetSafeHwnd()) m_pRight->MoveWindow(&m_rcRight, TRUE);
+    RedrawPanes();
+}
+
+void CSSplitter::FillWithRightPane()
+{
+    CRect client;
+    GetClientRect(&client);
+    if (m_pRight->GetSafeHwnd()) m_pRight->MoveWindow(&client);
+    RedrawPanes();
+}
+
+void CSSplitter::RedrawPanes()
+{
+    // A moved pane keeps the pixels it was copied with (a list moved left shows its old columns
+    // and scroll bar at the new place) and the divider's own erase paints over the panes. Draw
+    // the divider and both panes with all their children again, the divider first.
+    RedrawWindowAndChildren(m_hWnd);
 }
 
 void CSSplitter::OnSize(UINT nType, int cx, int cy)
@@ -104,9 +123,7 @@ void CSSplitter::OnSize(UINT nType, int cx, int cy)
     CStatic::OnSize(nType, cx, cy);
     if (!m_bSplitActive) return;
     if (m_bLeftHidden) {
-        CRect client;
-        GetClientRect(&client);
-        if (m_pRight->GetSafeHwnd()) m_pRight->MoveWindow(&client);
+        FillWithRightPane();
     } else {
         // The remembered width does not change here, so shrinking and growing the window
         // again brings the bar back where it was.
@@ -206,9 +223,7 @@ void CSSplitter::HideLeftPane()
     m_bLeftHidden = TRUE;
     m_rcBar.SetRectEmpty();
     if (m_pLeft->GetSafeHwnd()) m_pLeft->ShowWindow(SW_HIDE);
-    CRect client;
-    GetClientRect(&client);
-    m_pRight->MoveWindow(&client);
+    FillWithRightPane();
 }
 
 void CSSplitter::ShowLeftPane()
@@ -216,8 +231,8 @@ void CSSplitter::ShowLeftPane()
     if (!m_bSplitActive) return;
     m_bLeftHidden = FALSE;
     m_nLeftWidth = m_rcLeft.Width();
-    SetVerticalPos(m_nBarWidth / 2 + m_rcLeft.right);
     if (m_pLeft->GetSafeHwnd()) m_pLeft->ShowWindow(SW_SHOW);
+    SetVerticalPos(m_nBarWidth / 2 + m_rcLeft.right);
 }
 
 void CSSplitter::OnDestroy()

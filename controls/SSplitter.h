@@ -31,6 +31,8 @@ protected:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
     void SetVerticalPos(int x);
+    void FillWithRightPane();
+    void RedrawPanes();
     void DrawOutline();
     void CancelDrag();
 

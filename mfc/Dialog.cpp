@@ -179,7 +179,22 @@ void CDialog::EndDialog(int nResult)
     }
 }
 
-LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM) { return OnInitDialog(); }
+LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM)
+{
+    CRect before;
+    GetWindowRect(&before);
+    const LRESULT result = OnInitDialog();
+    // As MFC does: a dialog that did not place itself while it initialised opens centred over its
+    // owner (the template's own position is relative to a corner and lands it over the owner's
+    // toolbar). Child dialogs, DS_CENTER templates (the dialog manager centred them) and
+    // dialogs that moved, sized or restored a placement keep where they are.
+    CRect after;
+    GetWindowRect(&after);
+    if (::IsWindow(m_hWnd) && !(GetStyle() & (WS_CHILD | DS_CENTER | DS_CENTERMOUSE)) && after == before &&
+        !PlacedItself())
+        CenterWindow();
+    return result;
+}
 
 BOOL CDialog::OnInitDialog()
 {

@@ -563,21 +563,35 @@ void CWnd::CenterWindow(CWnd* pAlternateOwner)
     CRect rcWnd;
     GetWindowRect(&rcWnd);
     HWND hOwner = pAlternateOwner ? pAlternateOwner->m_hWnd : ::GetWindow(m_hWnd, GW_OWNER);
-    if (GetStyle() & WS_CHILD) hOwner = ::GetParent(m_hWnd);
-    CRect rcArea;
-    if (hOwner && ::IsWindowVisible(hOwner) && !::IsIconic(hOwner)) {
-        ::GetWindowRect(hOwner, &rcArea);
-    } else {
-        ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &rcArea, 0);
+    if (GetStyle() & WS_CHILD) {
+        hOwner = ::GetParent(m_hWnd);
+        CRect rcArea;
+        ::GetClientRect(hOwner, &rcArea);
+        ::MapWindowPoints(hOwner, ::GetParent(m_hWnd), reinterpret_cast<POINT*>(&rcArea), 2);
+        ::SetWindowPos(m_hWnd, nullptr, rcArea.left + (rcArea.Width() - rcWnd.Width()) / 2,
+                       rcArea.top + (rcArea.Height() - rcWnd.Height()) / 2, 0, 0,
+                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return;
     }
+    // A top-level window goes over its owner, or over the work area when the owner is not to be
+    // seen, and stays inside the work area of the owner's monitor either way.
+    const bool overOwner = hOwner && ::IsWindowVisible(hOwner) && !::IsIconic(hOwner);
+    MONITORINFO mi = {};
+    mi.cbSize = sizeof(mi);
+    HMONITOR monitor = ::MonitorFromWindow(overOwner ? hOwner : m_hWnd, MONITOR_DEFAULTTONEAREST);
+    CRect rcWork;
+    if (monitor && ::GetMonitorInfoW(monitor, &mi))
+        rcWork = mi.rcWork;
+    else
+        ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &rcWork, 0);
+    CRect rcArea = rcWork;
+    if (overOwner) ::GetWindowRect(hOwner, &rcArea);
     int x = rcArea.left + (rcArea.Width() - rcWnd.Width()) / 2;
     int y = rcArea.top + (rcArea.Height() - rcWnd.Height()) / 2;
-    if (GetStyle() & WS_CHILD) {
-        POINT p = {x, y};
-        ::ScreenToClient(hOwner, &p);
-        x = p.x;
-        y = p.y;
-    }
+    if (x + rcWnd.Width() > rcWork.right) x = rcWork.right - rcWnd.Width();
+    if (y + rcWnd.Height() > rcWork.bottom) y = rcWork.bottom - rcWnd.Height();
+    if (x < rcWork.left) x = rcWork.left;
+    if (y < rcWork.top) y = rcWork.top;
     ::SetWindowPos(m_hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

@@ -1180,6 +1180,9 @@ protected:
     LPCDLGTEMPLATE LoadTemplate() const;
     afx_msg LRESULT HandleInitDialog(WPARAM, LPARAM);
     afx_msg void OnPaint() { Default(); }
+    // TRUE when OnInitDialog put the window in a place of its own (a restored placement), even
+    // one equal to where it was created; such a dialog is not centred afterwards.
+    virtual BOOL PlacedItself() const { return FALSE; }
 
     HWND m_hWndModalOwner = nullptr;
     BOOL m_bOwnerDisabled = FALSE;

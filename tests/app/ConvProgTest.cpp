@@ -16,6 +16,8 @@
 #include "AppGlobals.h"
 #include "ConvProg.h"
 #include "EngineSetup.h"
+#include "MouseInput.h"
+#include "Screenshot.h"
 #include "Settings.h"
 #include "TestAudio.h"
 
@@ -761,6 +763,48 @@ TEST_F(ConvProgHandlers, ResizingKeepsTheLayout)
     EXPECT_EQ(cancelBefore.top + dy, cancelAfter.top);
     EXPECT_NEAR(double(cancelBefore.CenterPoint().x) / clientBefore.Width(),
                 double(cancelAfter.CenterPoint().x) / clientAfter.Width(), 0.01);
+}
+
+// Enlarged and shrunk with the grip (real mouse drags) and maximised during a run, the dialog shows
+// what a complete repaint at that size shows: every button, caption and value, no torn texts and
+// no lines left in the group boxes. The run is paused meanwhile, so that no value changes.
+TEST_F(ConvProgHandlers, ResizedDuringARunEverythingIsDrawnAgain)
+{
+    ScriptedConvProg dlg;
+    dlg.m_nMode = CONV_MODE_SPLIT;
+    AddTask(dlg, SplitTask(Source(L"long.mp3", 120), out + L"long.mp3", 120));
+    std::vector<std::pair<const char*, int>> stale;
+    bool resized = false;
+    auto dragGrip = [&](int dx, int dy) {
+        CRect grip;
+        dlg.m_grip.GetWindowRect(&grip);
+        const CPoint from(grip.right - 4, grip.bottom - 4);
+        MouseDrag(from, CPoint(from.x + dx, from.y + dy));
+    };
+    dlg.After(10, [&] { dlg.Click(IDC_PAUSE_OR_OPEN); });
+    dlg.After(300, [&] {
+        ASSERT_EQ(dlg.Text(IDC_PAUSE_OR_OPEN), L"Resume");
+        CRect before, after;
+        dlg.GetWindowRect(&before);
+        dragGrip(240, 160);
+        dlg.GetWindowRect(&after);
+        EXPECT_EQ(after.Size(), CSize(before.Width() + 240, before.Height() + 160)) << "the grip sized the dialog";
+        stale.push_back({"enlarged", CountStalePixels(dlg.m_hWnd, L"ProgressEnlarged")});
+        dragGrip(-400, -260);
+        stale.push_back({"shrunk", CountStalePixels(dlg.m_hWnd, L"ProgressShrunk")});
+        dlg.ShowWindow(SW_MAXIMIZE);
+        mouseinput::PumpQueue();
+        stale.push_back({"maximised", CountStalePixels(dlg.m_hWnd, L"ProgressMaximised")});
+        dlg.ShowWindow(SW_RESTORE);
+        dlg.Click(IDC_PAUSE_OR_OPEN);
+        resized = true;
+    });
+    dlg.Then([&] { return resized && dlg.Finished(); }, [&] { dlg.Click(IDCANCEL); });
+    dlg.DoModal();
+    EXPECT_FALSE(dlg.timedOut);
+    ASSERT_EQ(stale.size(), 3u);
+    // A vanished button or a torn label is hundreds of pixels; a few may differ by chance.
+    for (const auto& s : stale) EXPECT_LT(s.second, 30) << s.first;
 }
 
 TEST_F(ConvProgHandlers, LogNumberingGoesOnOverClearAndRuns)

@@ -8,6 +8,8 @@
 
 #include "AppGlobals.h"
 #include "DialogScript.h"
+#include "MouseInput.h"
+#include "Screenshot.h"
 #include "Section.h"
 #include "Settings.h"
 
@@ -94,6 +96,33 @@ TEST_F(SectionDialog, OpensWithTheWholeFileSelected)
         EXPECT_EQ(selEnd, 3725);
         d.Click(IDCANCEL);
     }));
+}
+
+// Widened with the grip (real mouse drags), the dialog shows what a complete repaint at that size
+// shows: the step, Set, OK and Cancel buttons and whole labels.
+TEST_F(SectionDialog, WidenedEverythingIsDrawnAgain)
+{
+    std::vector<int> stale;
+    Run(3725, [&](SectionDlg& d) {
+        mouseinput::PumpQueue();
+        for (int dx : {200, 100}) {
+            CRect before, after, grip;
+            d.GetWindowRect(&before);
+            d.m_grip.GetWindowRect(&grip);
+            const CPoint from(grip.right - 4, grip.bottom - 4);
+            MouseDrag(from, CPoint(from.x + dx, from.y));
+            d.GetWindowRect(&after);
+            EXPECT_EQ(after.Width(), before.Width() + dx) << "the grip widened the dialog";
+            stale.push_back(CountStalePixels(d.m_hWnd, dx == 200 ? L"SectionWidened" : L"SectionWidenedMore"));
+        }
+    });
+    ASSERT_EQ(stale.size(), 2u);
+    for (int n : stale) EXPECT_LT(n, 30);
+    // Later tests open the dialog at its first size again.
+    if (HKEY key = AfxGetApp()->GetSectionKey(L"Position", FALSE)) {
+        ::RegDeleteValueW(key, L"{DF40821B-C375-4512-B6F6-280CD34D3781}");
+        ::RegCloseKey(key);
+    }
 }
 
 TEST_F(SectionDialog, ZeroSecondFileIsAnInvalidSection)

@@ -1,5 +1,7 @@
 #include "Screenshot.h"
 
+#include <string>
+
 WindowPicture GrabScreen(const RECT& r)
 {
     WindowPicture picture;
@@ -35,9 +37,16 @@ bool SaveWindowBitmap(HWND hwnd, const wchar_t* path, WindowPicture* picture)
     RECT r;
     ::GetWindowRect(hwnd, &r);
     WindowPicture shot = GrabScreen(r);
+    if (shot.width <= 0 || shot.height <= 0) return false;
+    const bool ok = SavePicture(shot, path);
+    if (picture) *picture = std::move(shot);
+    return ok;
+}
+
+bool SavePicture(const WindowPicture& shot, const wchar_t* path)
+{
     const int w = shot.width, h = shot.height;
     if (w <= 0 || h <= 0) return false;
-
     // A 24-bit BMP stores its rows bottom-up, each pixel as blue, green, red, each row padded to
     // four bytes.
     BITMAPINFOHEADER bih = {sizeof(bih), w, h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
@@ -52,7 +61,6 @@ bool SaveWindowBitmap(HWND hwnd, const wchar_t* path, WindowPicture* picture)
             row[3 * x + 2] = GetRValue(c);
         }
     }
-    if (picture) *picture = std::move(shot);
 
     BITMAPFILEHEADER bfh = {0x4D42, static_cast<DWORD>(sizeof(bfh) + sizeof(bih) + pixels.size()), 0, 0,
                             sizeof(bfh) + sizeof(bih)};
@@ -65,4 +73,46 @@ bool SaveWindowBitmap(HWND hwnd, const wchar_t* path, WindowPicture* picture)
         ok = ::CloseHandle(f) && ok;
     }
     return ok;
+}
+
+namespace {
+
+// What the screen shows once it stays the same: Wine hands what a window painted to the X server
+// a little later, when the thread looks at its message queue.
+WindowPicture SettledGrab(const RECT& r)
+{
+    WindowPicture last = GrabScreen(r);
+    for (DWORD start = ::GetTickCount(); ::GetTickCount() - start < 1000;) {
+        MSG msg;
+        ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+        ::Sleep(30);
+        ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+        WindowPicture now = GrabScreen(r);
+        if (now.pixels == last.pixels) return now;
+        last = std::move(now);
+    }
+    return last;
+}
+
+}  // namespace
+
+int CountStalePixels(HWND hwnd, const wchar_t* name)
+{
+    RECT r;
+    ::GetWindowRect(hwnd, &r);
+    const WindowPicture shown = SettledGrab(r);
+    // The window first, then each child with its own children: a parent without WS_CLIPCHILDREN
+    // erases over its children, so they must come after it.
+    ::RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW | RDW_NOCHILDREN);
+    for (HWND child = ::GetWindow(hwnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+        ::RedrawWindow(child, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    const WindowPicture redrawn = SettledGrab(r);
+    if (name) {
+        std::wstring base(name);
+        SavePicture(shown, (base + L".bmp").c_str());
+        SavePicture(redrawn, (base + L"-redrawn.bmp").c_str());
+    }
+    int n = 0;
+    for (size_t i = 0; i < shown.pixels.size() && i < redrawn.pixels.size(); ++i) n += shown.pixels[i] != redrawn.pixels[i];
+    return n;
 }

@@ -41,3 +41,11 @@ WindowPicture GrabScreen(const RECT& screenRect);
 
 // Saves the window's picture; when picture is given it receives what was saved.
 bool SaveWindowBitmap(HWND hwnd, const wchar_t* path, WindowPicture* picture = nullptr);
+
+// Saves a picture as a 24-bit BMP.
+bool SavePicture(const WindowPicture& picture, const wchar_t* path);
+
+// How many pixels of the window (frame and children included) change when the whole window is
+// drawn again at once: what a move or a change of size left stale. With a name, both pictures are
+// saved in the working folder as <name>.bmp (as shown) and <name>-redrawn.bmp.
+int CountStalePixels(HWND hwnd, const wchar_t* name = nullptr);

@@ -1,0 +1,246 @@
+// What the real main window and the dialogs it opens draw, looked at on the screen: the list after
+// F9 and a divider drag, the menu bar and toolbar after a header drag, where the dialogs first
+// open, and the decoder's error box during a folder load.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "AppGlobals.h"
+#include "ConvProg.h"
+#include "MainDlgTestSupport.h"
+#include "MouseInput.h"
+#include "Processing.h"
+#include "Screenshot.h"
+#include "Section.h"
+#include "TestAudio.h"
+#include "resource.h"
+
+namespace {
+
+CRect ScreenRect(HWND hwnd)
+{
+    CRect r;
+    ::GetWindowRect(hwnd, &r);
+    return r;
+}
+
+TEST(MainDlgDraw, HidingTheTreeAndDraggingTheDividerDrawTheListAgain)
+{
+    // A listed file, as in the program's daily use: its row and columns must follow the list.
+    const std::wstring dir = testaudio::TempDir(L"draw-listed");
+    ASSERT_TRUE(testaudio::WriteMp3(dir + L"\\Song.mp3", testaudio::Sine(44100, 2, 44100), 128));
+    MainDlgSession s;
+    ASSERT_TRUE(s.Open());
+    s.Dlg().m_wndTree.SetSelectedPath(dir.c_str());
+    ASSERT_TRUE(MainDlgSession::PumpUntil(
+        [&] { return s.Dlg().m_wndList.GetItemCount() == 1 && !s.Dlg().IsLoaderRunning(); }, 20000));
+    MainDlgSession::Pump(200);
+
+    s.PressKey(VK_F9);
+    ASSERT_FALSE(::IsWindowVisible(s.Tree()));
+    EXPECT_LT(CountStalePixels(s.Hwnd(), L"MainTreeHidden"), 30) << "F9 hiding the tree";
+    s.PressKey(VK_F9);
+    ASSERT_TRUE(::IsWindowVisible(s.Tree()));
+    EXPECT_LT(CountStalePixels(s.Hwnd(), L"MainTreeShown"), 30) << "F9 showing the tree";
+
+    const CRect treeBefore = ScreenRect(s.Tree());
+    CRect bar = s.Dlg().m_wndDivider.BarRect();
+    s.Dlg().m_wndDivider.MapWindowPoints(nullptr, &bar);
+    const CPoint from = bar.CenterPoint();
+    MouseDrag(from, CPoint(from.x + 150, from.y));
+    ASSERT_EQ(ScreenRect(s.Tree()).Width(), treeBefore.Width() + 150) << "the divider moved";
+    EXPECT_LT(CountStalePixels(s.Hwnd(), L"MainDividerDragged"), 30) << "the divider dragged";
+}
+
+TEST(MainDlgDraw, DraggingAColumnHeaderLeavesNothingBlackBehind)
+{
+    MainDlgSession s;
+    ASSERT_TRUE(s.Open());
+    MainDlgSession::Pump(200);
+    HWND header = ListView_GetHeader(s.List());
+    ASSERT_TRUE(header);
+    CRect item;
+    ASSERT_TRUE(Header_GetItemRect(header, COL_TYPE, &item));
+    ::MapWindowPoints(header, nullptr, reinterpret_cast<POINT*>(&item), 2);
+    const CRect list = ScreenRect(s.List());
+    // Above the header (menu bar, toolbar) and left of it (the tree), up to the dragged item.
+    const CRect above(0, 0, item.right, item.top);
+    const CRect left(0, item.top, list.left, item.bottom);
+    const WindowPicture aboveBefore = GrabScreen(above), leftBefore = GrabScreen(left);
+
+    const int orderBefore = [&] {
+        HDITEMW hdi = {};
+        hdi.mask = HDI_ORDER;
+        Header_GetItem(header, COL_TYPE, &hdi);
+        return hdi.iOrder;
+    }();
+    MouseDrag(item.CenterPoint(), CPoint(item.CenterPoint().x + 320, item.CenterPoint().y), 12);
+    MainDlgSession::Pump(100);
+    HDITEMW hdi = {};
+    hdi.mask = HDI_ORDER;
+    Header_GetItem(header, COL_TYPE, &hdi);
+    ASSERT_GT(hdi.iOrder, orderBefore) << "the column moved to the right";
+
+    const WindowPicture aboveAfter = GrabScreen(above), leftAfter = GrabScreen(left);
+    auto changedToBlack = [](const WindowPicture& before, const WindowPicture& after) {
+        int n = 0;
+        for (size_t i = 0; i < before.pixels.size() && i < after.pixels.size(); ++i)
+            n += after.pixels[i] == RGB(0, 0, 0) && before.pixels[i] != RGB(0, 0, 0);
+        return n;
+    };
+    EXPECT_LT(changedToBlack(aboveBefore, aboveAfter), 10) << "menu bar and toolbar";
+    EXPECT_LT(changedToBlack(leftBefore, leftAfter), 10) << "the tree beside the header";
+}
+
+// Runs a modal dialog through `open` on this thread; when it has opened its window rectangle is
+// taken and `close` is asked to end it (until it has).
+CRect FirstPlace(const std::function<void()>& open, const std::function<void(HWND)>& close)
+{
+    static CRect s_rect;
+    static HWND s_main;
+    static std::function<void(HWND)> s_close;
+    s_rect.SetRectEmpty();
+    s_main = ::GetActiveWindow();
+    s_close = close;
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 30, [](HWND, UINT, UINT_PTR, DWORD) {
+        HWND active = ::GetActiveWindow();
+        if (!active || active == s_main || !::IsWindowVisible(active)) return;
+        if (s_rect.IsRectEmpty()) ::GetWindowRect(active, &s_rect);
+        s_close(active);
+    });
+    open();
+    ::KillTimer(nullptr, timer);
+    return s_rect;
+}
+
+void CloseWithCancel(HWND dlg) { ::PostMessageW(dlg, WM_COMMAND, IDCANCEL, 0); }
+
+TEST(MainDlgDraw, DialogsFirstOpenCentredOverTheMainWindow)
+{
+    MainDlgSession s;
+    ASSERT_TRUE(s.Open());
+    MainDlgSession::Pump(100);
+    const CPoint centre = ScreenRect(s.Hwnd()).CenterPoint();
+    auto expectCentred = [&](const CRect& r, const char* what) {
+        ASSERT_FALSE(r.IsRectEmpty()) << what << " did not open";
+        EXPECT_NEAR(r.CenterPoint().x, centre.x, 1) << what;
+        EXPECT_NEAR(r.CenterPoint().y, centre.y, 1) << what;
+    };
+    expectCentred(FirstPlace([&] { s.SendCommand(ID_OPTIONS); }, CloseWithCancel), "Options");
+    expectCentred(FirstPlace([&] { s.SendCommand(ID_ABOUT); }, CloseWithCancel), "About");
+    expectCentred(FirstPlace(
+                      [] {
+                          CSection dlg;
+                          dlg.m_nCutLength = 90;
+                          dlg.m_strFilePath = L"C:\\Music\\Song.mp3";
+                          dlg.DoModal();
+                      },
+                      CloseWithCancel),
+                  "Cut section");
+
+    // The progress dialog, until it has stored a placement; then the stored one wins.
+    auto progress = [] {
+        CConvProg dlg(nullptr);
+        dlg.m_nMode = CONV_MODE_SPLIT;
+        dlg.DoModal();
+    };
+    CPoint movedTo(37, 41);
+    auto closeWhenFinished = [&](HWND dlg) {
+        wchar_t text[32] = L"";
+        ::GetDlgItemTextW(dlg, IDCANCEL, text, 32);
+        if (std::wstring(text) != L"Finish") return;
+        ::SetWindowPos(dlg, nullptr, movedTo.x, movedTo.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        CloseWithCancel(dlg);
+    };
+    expectCentred(FirstPlace(progress, closeWhenFinished), "Progress");
+    EXPECT_EQ(FirstPlace(progress, closeWhenFinished).TopLeft(), movedTo) << "the stored placement";
+}
+
+// The decoder's "Trouble with mpg123" box for a broken file, shown while a folder loads, comes up
+// in front of the busy indicator with the keyboard focus: Enter closes it.
+TEST(MainDlgDraw, DecoderErrorBoxStaysInFrontOfTheBusyIndicator)
+{
+    const std::wstring dir = testaudio::TempDir(L"draw-broken");
+    {
+        HANDLE h = ::CreateFileW((dir + L"\\broken.mp3").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        DWORD done = 0;
+        ::WriteFile(h, "just some text, no audio\r\n", 26, &done, nullptr);
+        ::CloseHandle(h);
+    }
+    MainDlgSession s;
+    ASSERT_TRUE(s.Open());
+    MainDlgSession::Pump(100);
+    // Real boxes for this test.
+    AfxMessageBoxHook previous = AfxSetMessageBoxHook(
+        [](HWND owner, LPCTSTR text, LPCTSTR caption, UINT type) { return ::MessageBoxW(owner, text, caption, type); });
+
+    struct Seen {
+        HWND box = nullptr;
+        bool indicatorShown = false, indicatorAbove = false, boxActive = false, closedByEnter = false;
+    } seen;
+    std::atomic<bool> stop(false);
+    const DWORD ui = ::GetCurrentThreadId();
+    HWND indicator = g_dlgProcessing.GetSafeHwnd();
+    std::thread watcher([&] {
+        auto findBox = [ui]() -> HWND {
+            HWND found = nullptr;
+            ::EnumThreadWindows(
+                ui,
+                [](HWND w, LPARAM p) {
+                    wchar_t cls[16] = L"", text[64] = L"";
+                    ::GetClassNameW(w, cls, 16);
+                    ::GetDlgItemTextW(w, 0xFFFF, text, 64);
+                    if (std::wstring(cls) == L"#32770" && ::IsWindowVisible(w) &&
+                        std::wstring(text).rfind(L"Trouble with mpg123", 0) == 0) {
+                        *reinterpret_cast<HWND*>(p) = w;
+                        return FALSE;
+                    }
+                    return TRUE;
+                },
+                reinterpret_cast<LPARAM>(&found));
+            return found;
+        };
+        for (DWORD start = ::GetTickCount(); !seen.box && !stop && ::GetTickCount() - start < 15000; ::Sleep(20))
+            seen.box = findBox();
+        if (!seen.box) return;
+        // Long enough for the indicator's half-second delay to have run out.
+        for (DWORD start = ::GetTickCount(); ::GetTickCount() - start < 1500 && !::IsWindowVisible(indicator);)
+            ::Sleep(20);
+        ::Sleep(100);
+        seen.indicatorShown = ::IsWindowVisible(indicator) != FALSE;
+        for (HWND w = ::GetWindow(seen.box, GW_HWNDPREV); w; w = ::GetWindow(w, GW_HWNDPREV))
+            if (w == indicator) seen.indicatorAbove = true;
+        GUITHREADINFO info = {};
+        info.cbSize = sizeof(info);
+        ::GetGUIThreadInfo(ui, &info);
+        seen.boxActive = info.hwndActive == seen.box;
+        INPUT keys[2] = {};
+        keys[0].type = keys[1].type = INPUT_KEYBOARD;
+        keys[0].ki.wVk = keys[1].ki.wVk = VK_RETURN;
+        keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+        ::SendInput(2, keys, sizeof(INPUT));
+        for (DWORD start = ::GetTickCount(); ::GetTickCount() - start < 3000 && ::IsWindow(seen.box);) ::Sleep(20);
+        seen.closedByEnter = !::IsWindow(seen.box);
+        if (::IsWindow(seen.box)) ::PostMessageW(seen.box, WM_COMMAND, IDOK, 0);  // do not hang the test
+    });
+
+    s.Dlg().m_wndTree.SetSelectedPath(dir.c_str());
+    const bool idle = MainDlgSession::PumpUntil([&] { return seen.box && !s.Dlg().IsLoaderRunning(); }, 20000);
+    stop = true;
+    watcher.join();
+    AfxSetMessageBoxHook(previous);
+    ASSERT_TRUE(idle);
+    ASSERT_TRUE(seen.box) << "no error box came";
+    EXPECT_FALSE(seen.indicatorShown && seen.indicatorAbove) << "the busy indicator covers the box";
+    EXPECT_TRUE(seen.boxActive) << "the box does not have the keyboard";
+    EXPECT_TRUE(seen.closedByEnter);
+    EXPECT_EQ(s.Dlg().m_wndList.GetItemCount(), 1) << "the broken file is listed (as a dead row)";
+}
+
+}  // namespace
