@@ -293,19 +293,34 @@ TEST_F(EngineFailure, SourceThatCannotBeDecodedFurtherIsOneError)
     EXPECT_FALSE(FileExists(m_dir + L"\\out  Section 3.mp3"));
 }
 
+// Cuts the file to its first `bytes` bytes, as a download that broke off: the info tag in its
+// first frame still promises the whole length.
+void Truncate(const std::wstring& path, long long bytes)
+{
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER end;
+    end.QuadPart = bytes;
+    EXPECT_TRUE(SetFilePointerEx(h, end, nullptr, FILE_BEGIN));
+    EXPECT_TRUE(SetEndOfFile(h));
+    CloseHandle(h);
+}
+
+// The "The source ended early: ..." line, or null.
+const LogLine* EndedEarlyLine(const RunRecord& rec)
+{
+    for (const auto& l : rec.logs)
+        if (l.text.find(L"The source ended early: ") == 0) return &l;
+    return nullptr;
+}
+
 TEST_F(EngineFailure, SourceThatEndsEarlyIsConvertedAndSaysSo)
 {
     // A download that broke off: the probe promised 30 s, about a third is there.
     const Pcm pcm = testaudio::Sine(44100, 2, 44100 * 30);
     const std::wstring src = m_dir + L"\\cut off.mp3";
     ASSERT_TRUE(testaudio::WriteMp3(src, pcm));
-    HANDLE h = CreateFileW(src.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(h, INVALID_HANDLE_VALUE);
-    LARGE_INTEGER end;
-    end.QuadPart = 30 * 16000 / 3;
-    SetFilePointerEx(h, end, nullptr, FILE_BEGIN);
-    SetEndOfFile(h);
-    CloseHandle(h);
+    Truncate(src, 30 * 16000 / 3);
     g_nSplitMode = 2;
     g_nSplitCount = 2;
     const RunRecord rec = RunTasks({MakeTask(src, pcm, m_dir + L"\\out.mp3")}, CONV_MODE_SPLIT);
@@ -323,6 +338,73 @@ TEST_F(EngineFailure, SourceThatEndsEarlyIsConvertedAndSaysSo)
     ASSERT_TRUE(testaudio::DecodeMp3(m_dir + L"\\out  Section 1.mp3", &d));
     EXPECT_NEAR(double(d.samples.size()) / (44100.0 * 2), found, 0.05);
     EXPECT_NEAR(rec.lastOverall, 100.0f, 0.01f) << "the bars go on to the end";
+}
+
+// A cut of a source that holds less audio than its header promises (30 s promised, about 10 s
+// there): a section wholly past the audio found is an error and leaves no file; one that is partly
+// past keeps what there is and says so, as a split does.
+TEST_F(EngineFailure, CutPastTheAudioThatIsThere)
+{
+    const Pcm pcm = testaudio::Sine(44100, 2, 44100 * 30);
+    const std::wstring src = m_dir + L"\\broke off.mp3";
+    ASSERT_TRUE(testaudio::WriteMp3(src, pcm));
+    Truncate(src, 10 * 16000);  // 128 kbit/s: 16000 bytes a second
+    struct Case {
+        const char* name;
+        int start, length;  // seconds
+        bool effects;       // through the rate and channel conversion
+        double found;       // seconds of audio in the piece; < 0: no piece, an error
+    };
+    const Case cases[] = {
+        {"wholly past", 20, 5, false, -1},
+        {"wholly past, converted", 20, 5, true, -1},
+        {"starts at the end", 10, 5, false, -1},
+        {"partly past", 6, 10, false, 4.0},
+        {"inside", 2, 5, false, 5.0},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring base = m_dir + L"\\cut" + std::to_wstring(++k);
+        const std::wstring piece = base + L"  Section 1.mp3";
+        CConversionTask task = MakeTask(src, pcm, base + L".mp3");
+        task.m_nCutStart = uint64_t(c.start) * 44100 * 2;
+        task.m_nCutLength = uint64_t(c.length) * 44100 * 2;
+        task.m_nTotalSamples = task.m_nCutLength;
+        if (c.effects) {
+            task.m_nOutChannels = 1;
+            task.m_bNeedEffects = 1;
+            task.m_nTotalSamples /= 2;
+        }
+        const RunRecord rec = RunTasks({task}, CONV_MODE_SPLIT);
+        EXPECT_TRUE(rec.threadsEnded);
+        if (c.found < 0) {
+            wchar_t clock[16];
+            swprintf(clock, 16, L"00:00:%02d", c.start);
+            ExpectStoppedWithOneError(rec, L"Nothing to cut: the section from " + std::wstring(clock) +
+                                               L" lies past the end of the audio found in " + src + L".");
+            EXPECT_FALSE(FileExists(piece));
+            EXPECT_EQ(rec.logs.size(), 1u) << "no piece was begun, so none was removed";
+            continue;
+        }
+        EXPECT_EQ(rec.Errors(), 0) << testaudio::ToUtf8(rec.ErrorText());
+        EXPECT_EQ(rec.finished, 1);
+        testaudio::Decoded d;
+        ASSERT_TRUE(testaudio::DecodeMp3(piece, &d));
+        EXPECT_NEAR(double(d.samples.size()) / (44100.0 * 2), c.found, 0.1);
+        const LogLine* early = EndedEarlyLine(rec);
+        if (c.found < c.length) {
+            ASSERT_NE(early, nullptr);
+            EXPECT_EQ(early->severity, LOG_INFO);
+            double expected = 0, found = 0;
+            ASSERT_EQ(swscanf(early->text.c_str(), L"The source ended early: %lf secs of audio expected, %lf secs found.",
+                              &expected, &found), 2);
+            EXPECT_DOUBLE_EQ(expected, c.length);
+            EXPECT_NEAR(found, double(d.samples.size()) / (44100.0 * 2), 0.01);
+        } else {
+            EXPECT_EQ(early, nullptr) << testaudio::ToUtf8(early->text);
+        }
+    }
 }
 
 TEST_F(EngineFailure, UnwritableOutputFolder)
