@@ -81,6 +81,29 @@ TEST_F(EngineFailure, SourceThatIsNotMp3LeavesNothingBehind)
     }
 }
 
+// The decoder opens its source itself and never hands the path to the library's own open, which
+// damages its heap on paths longer than MAX_PATH: a source that the system refuses (here one that
+// another program holds without sharing) fails with the system's reason.
+TEST_F(EngineFailure, DecoderGivesTheSystemsReasonForASourceItCannotOpen)
+{
+    HANDLE holder = CreateFileW(m_src.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    CConversionTask task = MakeTask(m_src, m_pcm, m_dir + L"\\out.mp3");
+    BOOL decoded = TRUE;
+    const RunRecord rec = RunOnWorker(CONV_MODE_SPLIT, [&](CConvRunState&) { decoded = task.DecodeToRing(); });
+    CloseHandle(holder);
+    EXPECT_FALSE(decoded);
+    wchar_t reason[512] = {};
+    FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, ERROR_SHARING_VIOLATION, 0,
+                   reason, 512, nullptr);
+    std::wstring expected = std::wstring(L"File Error: ") + reason;
+    expected.erase(expected.find_last_not_of(L"\r\n ") + 1);
+    ASSERT_EQ(rec.logs.size(), 1u);
+    EXPECT_EQ(rec.logs[0].text, expected);
+    EXPECT_EQ(rec.logs[0].severity, LOG_ERROR);
+    EXPECT_EQ(g_pDecoderRing->Readable(), 0u);
+}
+
 TEST_F(EngineFailure, SourceWithoutSamplesGivesTheSameResultEveryTime)
 {
     const std::wstring empty = m_dir + L"\\empty.mp3";
