@@ -104,20 +104,24 @@ TEST_F(EngineFailure, DecoderGivesTheSystemsReasonForASourceItCannotOpen)
     EXPECT_EQ(g_pDecoderRing->Readable(), 0u);
 }
 
-TEST_F(EngineFailure, SourceWithoutSamplesGivesTheSameResultEveryTime)
+// A split of a source that holds not a single sample gives its one piece, without audio, and the
+// same on every run whether or not the encoder had begun that piece when the decoder found the end.
+TEST_F(EngineFailure, SourceWithoutSamplesGivesOneEmptyPieceEveryTime)
 {
+    const Pcm none = testaudio::Sine(44100, 2, 0);
     const std::wstring empty = m_dir + L"\\empty.mp3";
-    ASSERT_TRUE(testaudio::WriteMp3(empty, testaudio::Sine(44100, 2, 0)));
-    std::vector<std::wstring> first;
+    ASSERT_TRUE(testaudio::WriteMp3(empty, none));
     for (int round = 0; round < 6; ++round) {
         SCOPED_TRACE(round);
-        for (const auto& name : ListMp3(m_dir))
-            if (name.find(L"Section") != std::wstring::npos) DeleteFileW((m_dir + L"\\" + name).c_str());
-        const RunRecord rec = RunTasks({MakeTask(empty, m_pcm, m_dir + L"\\out.mp3")}, CONV_MODE_SPLIT);
-        std::vector<std::wstring> result = ListMp3(m_dir);
-        result.push_back(L"errors " + std::to_wstring(rec.Errors()) + L", finished " + std::to_wstring(rec.finished));
-        if (round == 0) first = result;
-        EXPECT_EQ(result, first);
+        const std::wstring base = m_dir + L"\\out" + std::to_wstring(round);
+        const RunRecord rec = RunTasks({MakeTask(empty, none, base + L".mp3")}, CONV_MODE_SPLIT);
+        EXPECT_EQ(rec.Errors(), 0) << testaudio::ToUtf8(rec.ErrorText());
+        EXPECT_EQ(rec.finished, 1);
+        EXPECT_TRUE(rec.logs.empty()) << testaudio::ToUtf8(rec.logs.empty() ? L"" : rec.logs[0].text);
+        testaudio::Decoded d;
+        ASSERT_TRUE(testaudio::DecodeMp3(base + L"  Section 1.mp3", &d));
+        EXPECT_EQ(d.samples.size(), 0u);
+        EXPECT_FALSE(FileExists(base + L"  Section 2.mp3"));
     }
 }
 
@@ -205,38 +209,57 @@ TEST_F(EngineFailure, FailedInfoTagIsOneErrorLine)
     EXPECT_EQ(rec.logs.back().text, L"Removed the unfinished file " + piece);
 }
 
+// Writes as fwrite does, but once `g_bytesBeforeHold` bytes are written, the next write (one
+// inside a piece) signals `g_held` and waits for `g_release` first.
+std::atomic<long long> g_bytesBeforeHold(0);
+HANDLE g_held = nullptr, g_release = nullptr;
+size_t HoldingWrite(const void* data, size_t size, size_t count, FILE* file)
+{
+    const long long bytes = (long long)(size * count);
+    const long long before = g_bytesBeforeHold.fetch_sub(bytes);
+    if (before >= 0 && before - bytes < 0) {
+        SetEvent(g_held);
+        WaitForSingleObject(g_release, 20000);
+    }
+    return fwrite(data, size, count, file);
+}
+
 TEST_F(EngineFailure, CancelKeepsOnlyTheFinishedPieces)
 {
-    const Pcm pcm = testaudio::Sine(44100, 2, 44100 * 120);
+    const Pcm pcm = testaudio::Sine(44100, 2, 44100 * 30);
     const std::wstring src = m_dir + L"\\long.mp3";
     ASSERT_TRUE(testaudio::WriteMp3(src, pcm));
     g_nSplitMode = 0;
-    g_nSplitLength = 3;
+    g_nSplitLength = 3;  // pieces of 48000 bytes at 128 kbit/s
+    // Cancel in the middle of the third piece: its encoder is held in a write there.
+    g_bytesBeforeHold = 48000 * 5 / 2;
+    g_held = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    g_release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    g_pfnWriteOutput = HoldingWrite;
+    bool held = false;
     const RunRecord rec = RunTasks({MakeTask(src, pcm, m_dir + L"\\out.mp3")}, CONV_MODE_SPLIT, [&](CConvRunState& run) {
-        // Cancel in the middle of a piece, after at least one was finished.
-        PumpUntil([&] { return run.m_nDoneSamples > 44100u * 2 * 7; }, 20000);
+        // Served meanwhile: the end of each finished piece is reported with a sent message.
+        held = PumpUntil([] { return WaitForSingleObject(g_held, 0) == WAIT_OBJECT_0; }, 20000);
         run.Stop();
+        SetEvent(g_release);
     });
+    g_pfnWriteOutput = fwrite;
+    CloseHandle(g_held);
+    CloseHandle(g_release);
+    ASSERT_TRUE(held);
     EXPECT_EQ(rec.Errors(), 0) << testaudio::ToUtf8(rec.ErrorText());
     EXPECT_EQ(rec.finished, 0);
-    std::vector<std::wstring> pieces;
-    for (const auto& name : ListMp3(m_dir))
-        if (name != L"src.mp3" && name != L"long.mp3") pieces.push_back(name);
-    ASSERT_GE(pieces.size(), 2u);
-    for (const auto& name : pieces) {
+    EXPECT_TRUE(rec.threadsEnded);
+    EXPECT_EQ(ListMp3(m_dir),
+              (std::vector<std::wstring>{L"long.mp3", L"out  Section 1.mp3", L"out  Section 2.mp3", L"src.mp3"}));
+    for (int i = 1; i <= 2; ++i) {
         testaudio::Decoded d;
-        ASSERT_TRUE(testaudio::DecodeMp3(m_dir + L"\\" + name, &d)) << testaudio::ToUtf8(name);
-        EXPECT_EQ(d.samples.size(), 44100u * 2 * 3) << testaudio::ToUtf8(name);
+        ASSERT_TRUE(testaudio::DecodeMp3(m_dir + L"\\out  Section " + std::to_wstring(i) + L".mp3", &d)) << i;
+        EXPECT_EQ(d.samples.size(), 44100u * 2 * 3) << i;
     }
-    // The cancel usually lands inside a piece, which is then removed and logged; the encoder is
-    // fast enough that it can also land between two pieces, when there is nothing to remove.
-    const std::wstring unfinished = m_dir + L"\\out  Section " + std::to_wstring(pieces.size() + 1) + L".mp3";
-    EXPECT_EQ(::GetFileAttributesW(unfinished.c_str()), INVALID_FILE_ATTRIBUTES);
     ASSERT_FALSE(rec.logs.empty());
-    const std::wstring removed = L"Removed the unfinished file ";
-    if (rec.logs.back().text.compare(0, removed.size(), removed) == 0) {
-        EXPECT_EQ(rec.logs.back().text, removed + unfinished);
-    }
+    EXPECT_EQ(rec.logs.back().text, L"Removed the unfinished file " + m_dir + L"\\out  Section 3.mp3");
+    EXPECT_EQ(rec.logs.back().severity, LOG_INFO);
 }
 
 // Writes `pcm` as an MP3 and overwrites `count` bytes at `at` with `fill`.
@@ -309,11 +332,17 @@ TEST_F(EngineFailure, SourceThatCannotBeDecodedFurtherIsOneError)
     g_nSplitLength = 2;
     const RunRecord rec = RunTasks({MakeTask(src, pcm, m_dir + L"\\out.mp3")}, CONV_MODE_SPLIT);
     ExpectStoppedWithOneError(rec, L"An error occurred while decoding " + src);
-    // 64000 bytes are 4 s: the first piece is whole, the one under way is removed.
+    // 64000 bytes are 4 s less the frame the damage begins in: the first piece is whole, the
+    // second, under way when the decoder gave up, is removed.
     testaudio::Decoded d;
     ASSERT_TRUE(testaudio::DecodeMp3(m_dir + L"\\out  Section 1.mp3", &d));
     EXPECT_EQ(d.samples.size(), 44100u * 2 * 2);
-    EXPECT_FALSE(FileExists(m_dir + L"\\out  Section 3.mp3"));
+    const std::wstring unfinished = m_dir + L"\\out  Section 2.mp3";
+    EXPECT_FALSE(FileExists(unfinished));
+    EXPECT_EQ(ListMp3(m_dir), (std::vector<std::wstring>{L"broken.mp3", L"out  Section 1.mp3", L"src.mp3"}));
+    ASSERT_FALSE(rec.logs.empty());
+    EXPECT_EQ(rec.logs.back().text, L"Removed the unfinished file " + unfinished);
+    EXPECT_EQ(rec.logs.back().severity, LOG_INFO);
 }
 
 // Cuts the file to its first `bytes` bytes, as a download that broke off: the info tag in its
