@@ -1063,27 +1063,28 @@ TEST_F(ReportCtrlTest, SecondClickOnTheSelectedRowsEditableCellOpensTheEditor)
     EXPECT_FALSE(list.IsEditing());
 }
 
-TEST_F(ReportCtrlTest, DraggedHeaderItemsLandRightOfHiddenColumns)
+// Whatever order the header settles on after a drag (here one that put a hidden column among the
+// shown ones), the hidden columns go back to the left and the shown ones keep the dragged order.
+// Dropping with the mouse is the test below.
+TEST_F(ReportCtrlTest, HiddenColumnsGoBackLeftWhateverOrderADragLeaves)
 {
     list.ShowColumn(3, FALSE);
     list.ShowColumn(9, FALSE);
+    std::vector<int> order = ColumnOrder();
+    ASSERT_EQ(order[0], 9);
+    ASSERT_EQ(order[1], 3);
+    std::swap(order[0], order[5]);  // 9 and 4 change places
+    list.SetColumnOrderArray(COLUMN_COUNT, order.data());
     HDITEMW item = {};
     item.mask = HDI_ORDER;
-    item.iOrder = 0;
-    EXPECT_EQ(HeaderNotify(HDN_ENDDRAG, 4, &item), FALSE) << "the drag is allowed";
-    EXPECT_EQ(item.iOrder, 2);
-    item.iOrder = 7;
-    HeaderNotify(HDN_ENDDRAG, 4, &item);
-    EXPECT_EQ(item.iOrder, 7);
-
-    // Whatever the header did, hidden columns end up on the left.
-    std::vector<int> order = ColumnOrder();
-    std::swap(order[0], order[5]);
-    list.SetColumnOrderArray(COLUMN_COUNT, order.data());
-    HeaderNotify(HDN_ENDDRAG, 0, &item);
+    item.iOrder = 5;
+    EXPECT_EQ(HeaderNotify(HDN_ENDDRAG, 9, &item), FALSE) << "the drag is allowed";
     Pump();
-    order = ColumnOrder();
-    EXPECT_TRUE((order[0] == 3 && order[1] == 9) || (order[0] == 9 && order[1] == 3));
+    std::vector<int> expected = {3, 9, 4};
+    for (int c : order)
+        if (c != 3 && c != 9 && c != 4)
+            expected.push_back(c);
+    EXPECT_EQ(ColumnOrder(), expected);
 }
 
 TEST_F(ReportCtrlTest, HeaderItemsDraggedWithTheMouseLandRightOfHiddenColumns)
