@@ -64,9 +64,6 @@ void SplitTrackText(CFileRecord& rec)
     }
 }
 
-// The probe's reader: a Win32 file handle with 64-bit positions. The probe opens the file itself
-// and has it read through these: the library's own opening of a path longer than MAX_PATH damages
-// its heap.
 void MarkDead(CFileRow& row)
 {
     row.pRecord->m_bDead = TRUE;
@@ -242,7 +239,7 @@ void ProbeFile(const CString& path, CFileRow& row, mpg123_handle_struct* hProbe)
             if (rec.m_nRate && rec.m_nChannels)
                 rec.m_dDuration = double(rec.m_nTotalSamples) / (double(rec.m_nRate) * double(rec.m_nChannels));
         } else {
-            row.strProbeError = Mpg123TroubleText(mh);
+            row.strProbeError = source.ErrorText();
             rec.m_bDead = TRUE;
         }
     }

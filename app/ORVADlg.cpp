@@ -300,13 +300,14 @@ void CORVADlg::InitFileList()
     m_wndList.SetSortable(TRUE);
 
     const ProfileBytes sort = ReadProfileBytes(kListSection, kSortEntry);
+    CSortKeyArray keys;
     if (sort.present) {
-        ParseStoredSortKeys(sort.bytes.data(), sort.bytes.size(), m_wndList.m_arrSortKeys);
+        ParseStoredSortKeys(sort.bytes.data(), sort.bytes.size(), keys);
     } else {
-        m_wndList.m_arrSortKeys.RemoveAll();
         ColumnSortInfo first = {0, TRUE};
-        m_wndList.m_arrSortKeys.Add(first);
+        keys.Add(first);
     }
+    m_wndList.SetSortKeys(keys);
 
     const ProfileBytes tree = ReadProfileBytes(kListSection, kShowTreeEntry);
     if (tree.present && !tree.bytes.empty() && tree.bytes[0] == 0)
@@ -315,8 +316,7 @@ void CORVADlg::InitFileList()
         m_wndDivider.ShowLeftPane();
 
     // The header shows the stored order from the start, before the first sort.
-    if (m_wndList.m_arrSortKeys.GetSize() > 0)
-        OnReportSorted(WPARAM(m_wndList.m_arrSortKeys[0].column), m_wndList.m_arrSortKeys[0].ascending ? 1 : 0);
+    if (keys.GetSize() > 0) OnReportSorted(WPARAM(keys[0].column), keys[0].ascending ? 1 : 0);
 
     m_wndList.SetEditable(TRUE);
     m_wndList.AddEditableColumn(0);
@@ -532,10 +532,12 @@ void CORVADlg::SaveListLayout()
     }
     WriteProfileBytes(kListSection, kColumnEntry, columns);
 
+    CSortKeyArray sortKeys;
+    m_wndList.GetSortKeys(sortKeys);
     std::vector<BYTE> keys;
-    for (INT_PTR i = 0; i < m_wndList.m_arrSortKeys.GetSize(); ++i) {
-        AppendInt32(keys, m_wndList.m_arrSortKeys[i].column);
-        AppendInt32(keys, m_wndList.m_arrSortKeys[i].ascending ? 1 : 0);
+    for (INT_PTR i = 0; i < sortKeys.GetSize(); ++i) {
+        AppendInt32(keys, sortKeys[i].column);
+        AppendInt32(keys, sortKeys[i].ascending ? 1 : 0);
     }
     WriteProfileBytes(kListSection, kSortEntry, keys);
 

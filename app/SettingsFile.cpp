@@ -45,10 +45,11 @@ void WriteInt(const wchar_t* section, const wchar_t* key, int value, const CStri
     WritePrivateProfileStringW(section, key, text, path);
 }
 
-// Writes `text` as the whole content of `path` (created or replaced). FALSE on failure.
-BOOL WriteWholeFile(const CString& path, const void* data, DWORD size)
+// Writes `data` as the whole content of `path`, made with `disposition` (CREATE_NEW or
+// CREATE_ALWAYS). FALSE on failure.
+BOOL WriteWholeFile(const CString& path, const void* data, DWORD size, DWORD disposition)
 {
-    HANDLE h = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = CreateFileW(path, GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return FALSE;
     DWORD written = 0;
     const BOOL ok = size == 0 || (WriteFile(h, data, size, &written, nullptr) && written == size);
@@ -59,11 +60,18 @@ BOOL WriteWholeFile(const CString& path, const void* data, DWORD size)
 // Makes sure the settings file is UTF-16 text, so that the profile functions keep every
 // character of the values written into it. A missing file is created with only the byte-order
 // mark; an 8-bit file (the system's code page, or UTF-8 with its mark) is converted in place with
-// all its contents.
+// all its contents. A file that is there but cannot be read now (another program holds it, or it
+// may be written but not read) is left as it is: made anew it would lose everything in it.
 BOOL EnsureUnicodeFile(const CString& path)
 {
     HANDLE h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return CreateEmptySettingsFile(path);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        // No file, or not even its folder: nothing there to lose. (Without the folder the new
+        // file cannot be made either, and the save is reported as failed.)
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return CreateEmptySettingsFile(path);
+        return FALSE;
+    }
     LARGE_INTEGER size = {};
     std::vector<char> bytes;
     BOOL ok = GetFileSizeEx(h, &size) && size.QuadPart < 16 * 1024 * 1024;
@@ -95,7 +103,7 @@ BOOL EnsureUnicodeFile(const CString& path)
     }
     // Write beside it and swap, so that a failure never leaves half a settings file.
     const CString temp = path + L".tmp";
-    if (!WriteWholeFile(temp, text.data(), DWORD(text.size() * sizeof(wchar_t)))) {
+    if (!WriteWholeFile(temp, text.data(), DWORD(text.size() * sizeof(wchar_t)), CREATE_ALWAYS)) {
         DeleteFileW(temp);
         return FALSE;
     }
@@ -128,7 +136,8 @@ CString GetSettingsFilePath()
 
 BOOL CreateEmptySettingsFile(const CString& path)
 {
-    return WriteWholeFile(path, kUtf16Bom, sizeof(wchar_t));
+    // Never in place of a file that is there (one that appeared since it was found missing).
+    return WriteWholeFile(path, kUtf16Bom, sizeof(wchar_t), CREATE_NEW);
 }
 
 BOOL LoadSettingsFile(const CString& path)

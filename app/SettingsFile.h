@@ -20,11 +20,13 @@ BOOL LoadSettingsFile(const CString& path);
 BOOL LoadSettings();  // LoadSettingsFile(GetSettingsFilePath())
 
 // Writes every settings value into `path`. A missing file is created as UTF-16 text, and an
-// older 8-bit file is turned into UTF-16 first, so that folder names in any script survive.
+// older 8-bit file is turned into UTF-16 first, so that folder names in any script survive. A
+// file that is there but cannot be read is left untouched.
 // Returns 1, or 0 after a failure that was shown in a message box.
 BOOL SaveSettingsFile(const CString& path);
 
-// Creates `path` as an empty UTF-16 settings file (just the byte-order mark). FALSE on failure.
+// Creates `path` as an empty UTF-16 settings file (just the byte-order mark). FALSE on failure,
+// also when a file of that name is there: an existing file is never replaced.
 BOOL CreateEmptySettingsFile(const CString& path);
 
 // Start-up: the output folders become the music folder, the settings folder is made (a failure is

@@ -184,10 +184,11 @@ int wmain()
                 worstWhileListing / 1000.0, worstMicros / 1000.0);
 
     // Sort by Artist, then Title.
-    list.m_arrSortKeys.RemoveAll();
+    CSortKeyArray keys;
     ColumnSortInfo artist = {COL_ARTIST, TRUE}, title = {COL_TITLE, FALSE};
-    list.m_arrSortKeys.Add(artist);
-    list.m_arrSortKeys.Add(title);
+    keys.Add(artist);
+    keys.Add(title);
+    list.SetSortKeys(keys);
     const double sortStart = Now();
     list.SortByColumn(0, rows - 1, TRUE);
     std::printf("sort of %d rows by two keys: %.0f ms\n", rows, (Now() - sortStart) * 1000);

@@ -4,6 +4,7 @@
 // overriding one of them.
 #pragma once
 #include <afxwin.h>
+#include <atomic>
 #include <afxcmn.h>
 #include <afxmt.h>
 #include <afxtreectrl.h>
@@ -137,6 +138,8 @@ public:
     DWORD GetStoredVolumeSerial(int nDrive) const;
     const CString& GetMonitoringPath() const { return m_sMonitoringPath; }
     BOOL IsMonitoring() const { return m_pMonitoringThread != nullptr; }
+    // TRUE once the watcher has its watch on the folder: changes from then on are seen.
+    BOOL IsWatchInPlace() const { return m_bWatchInPlace.load(); }
 
     // Pure rules the tree is built on.
     static int CALLBACK CompareItems(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort);
@@ -221,6 +224,7 @@ protected:
     CString m_sMonitoringPath;
     CWinThread* m_pMonitoringThread;
     CEvent m_MonitoringTerminateEvent;
+    std::atomic<BOOL> m_bWatchInPlace{FALSE};
     // The selected item while the tree deletes it: the selection change that follows must not
     // put the dead handle into the history.
     HTREEITEM m_hDeletedSelection = nullptr;

@@ -42,6 +42,7 @@ UINT CFileTreeCtrl::MonitoringThread()
     HANDLE hChange = ::FindFirstChangeNotificationW(m_sMonitoringPath, FALSE, dwFilter);
     if (hChange == INVALID_HANDLE_VALUE)
         return 0;
+    m_bWatchInPlace = TRUE;
     HANDLE handles[2] = {hChange, m_MonitoringTerminateEvent.m_hObject};
     for (;;)
     {
@@ -55,6 +56,7 @@ UINT CFileTreeCtrl::MonitoringThread()
         if (!bGoOn)
             break;
     }
+    m_bWatchInPlace = FALSE;
     ::FindCloseChangeNotification(hChange);
     return 0;
 }
@@ -67,6 +69,7 @@ void CFileTreeCtrl::StopMonitoring()
     ::WaitForSingleObject(m_pMonitoringThread->m_hThread, INFINITE);
     delete m_pMonitoringThread;
     m_pMonitoringThread = nullptr;
+    m_bWatchInPlace = FALSE;
 }
 
 LRESULT CFileTreeCtrl::OnUpdateChange(WPARAM /*wParam*/, LPARAM /*lParam*/)

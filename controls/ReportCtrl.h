@@ -36,9 +36,6 @@ public:
 
     // Where WM_REPORT_SORTED and WM_REPORT_ITEM_EDITED go; the owner sets it before use.
     CWnd* m_pNotifyWnd;
-    // The sort keys, primary first. The owner reads and replaces them to keep its layout; from
-    // another thread only through GetSortKeys and SetSortKeys.
-    CSortKeyArray m_arrSortKeys;
 
     void SetNotifyWnd(CWnd* pWnd) { m_pNotifyWnd = pWnd; }
 
@@ -97,7 +94,8 @@ public:
     void UseExplorerTheme();
     DWORD SetExtendedStyle(DWORD dwStyle);
 
-    // Sorting
+    // Sorting. The sort keys, primary first: the owner reads and replaces them to keep its
+    // layout, from any thread (the list's own thread does the work).
     void GetSortKeys(CSortKeyArray& keys) const;
     void SetSortKeys(const CSortKeyArray& keys);
     void SortByColumn(int nFirst, int nLast, BOOL bHighlight);
@@ -200,6 +198,9 @@ private:
     BOOL IsValidItem(int nItem) const { return nItem >= 0 && nItem < GetItemCount(); }
     BOOL IsValidColumn(int nColumn) const { return nColumn >= 0 && nColumn < GetColumnCount(); }
 
+    // Touched on the list's own thread only: header clicks change them there, and a loading
+    // thread reaches them through GetSortKeys and SetSortKeys.
+    CSortKeyArray m_arrSortKeys;
     BOOL m_bShowEmptyTips;
     CArray<ColumnState, const ColumnState&> m_arrColumnStates;
     CUIntArray m_arrEditableColumns;

@@ -85,6 +85,8 @@ private:
     // After the last piece: an information line when the source held clearly less audio than
     // its probe promised (the bars then go on to the task's end).
     void ReportShortSource();
+    // A cut that found no audio in its section: an error line, and the run stops.
+    void ReportNothingToCut();
     BOOL StartStageThread(AFX_THREADPROC entry, BOOL encoder);
     friend UINT EffectsThread(LPVOID task);
 };

@@ -52,7 +52,7 @@ BOOL CConversionTask::DecodeToRing()
     }
     CMpg123File source;
     if (!source.Open(mh, m_strSource)) {
-        PostMpg123Trouble(run, mh);
+        run->PostLog(source.ErrorText(), LOG_ERROR);
         return FALSE;
     }
     // Anything that isn't MP3 at the asked format fails here, before a sample reaches the ring.

@@ -122,8 +122,15 @@ void CConversionTask::EncodePieces()
                 // source that really ended.
                 const bool producing = m_bDecoding.load() || m_bEffecting.load();
                 if (!run->IsRunning()) break;
-                // A source without a single sample still gives its one (empty) piece.
-                if (piece > 1 && !producing && m_pRing->Readable() == 0) break;
+                const bool usedUp = !producing && m_pRing->Readable() == 0;
+                // A cut whose section lies past the audio that is really there (a download that
+                // broke off, whose header promises more) would be a piece without audio.
+                if (usedUp && m_nCutLength != 0) {
+                    ReportNothingToCut();
+                    break;
+                }
+                // A split of a source without a single sample still gives its one (empty) piece.
+                if (piece > 1 && usedUp) break;
                 CString name;
                 name.Format(L"%s  Section %d.mp3", (LPCWSTR)base, piece);
                 if (PathFileExistsW(name)) name = MakeUniqueName(name);
@@ -141,6 +148,16 @@ void CConversionTask::EncodePieces()
         run->Fail(line);
     }
     m_bEncoding = 0;
+}
+
+void CConversionTask::ReportNothingToCut()
+{
+    const uint64_t perSecond = uint64_t(uint32_t(m_nSrcRate)) * uint64_t(uint32_t(m_nSrcChannels));
+    const uint64_t at = perSecond ? m_nCutStart / perSecond : 0;
+    CString line;
+    line.Format(L"Nothing to cut: the section from %02u:%02u:%02u lies past the end of the audio found in %s.",
+                unsigned(at / 3600), unsigned(at / 60 % 60), unsigned(at % 60), (LPCWSTR)m_strSource);
+    g_pConvProg->Fail(line);
 }
 
 void CConversionTask::ReportShortSource()

@@ -45,8 +45,8 @@ inline std::string ToUtf8(const CString& text)
 }
 
 // An MP3 file opened on a handle through our own 64-bit reader. The library's own open goes
-// through its 32-bit off_t and damages its heap on paths longer than MAX_PATH. A file that cannot
-// be opened here is handed to the library's own open, so that its error text tells the user why.
+// through its 32-bit off_t and damages its heap on paths longer than MAX_PATH, so it is never
+// used: a file that the system refuses to open fails here with the system's reason.
 // Closing (or the destructor) closes the stream and the file.
 class CMpg123File {
 public:
@@ -59,14 +59,29 @@ public:
     {
         Close();
         m_mh = mh;
+        m_dwOpenError = ERROR_SUCCESS;
         m_file = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
         if (m_file == INVALID_HANDLE_VALUE) {
-            mpg123_replace_reader_handle_64(mh, nullptr, nullptr, nullptr);  // the library's own reader
-            return mpg123_open(mh, ToUtf8(path).c_str()) == MPG123_OK;
+            m_dwOpenError = ::GetLastError();
+            if (m_dwOpenError == ERROR_SUCCESS) m_dwOpenError = ERROR_OPEN_FAILED;
+            return false;
         }
         return mpg123_replace_reader_handle_64(mh, &Read, &Seek, nullptr) == MPG123_OK &&
                mpg123_open_handle_64(mh, m_file) == MPG123_OK;
+    }
+
+    // Why the last Open (or a call on the stream after it) failed: "File Error: " and the
+    // system's reason when the file could not be opened, else the library's trouble text.
+    CString ErrorText() const
+    {
+        if (m_dwOpenError == ERROR_SUCCESS) return Mpg123TroubleText(m_mh);
+        CFileException error(CFileException::OsErrorToException(LONG(m_dwOpenError)), LONG(m_dwOpenError));
+        wchar_t reason[1024] = {0};
+        error.GetErrorMessage(reason, 1024);
+        CString text;
+        text.Format(L"File Error: %s", reason);
+        return text;
     }
 
     void Close()
@@ -96,4 +111,5 @@ private:
 
     mpg123_handle* m_mh = nullptr;
     HANDLE m_file = INVALID_HANDLE_VALUE;
+    DWORD m_dwOpenError = ERROR_SUCCESS;
 };

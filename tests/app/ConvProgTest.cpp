@@ -413,6 +413,44 @@ TEST_F(ConvProgRun, FailingFirstTaskStopsTheRun)
     EXPECT_FALSE(FileExists(out + L"B  Section 1.mp3"));
 }
 
+// Cut Section of a download that broke off (its header promises 30 s, about 10 s are there), with
+// the section wholly past the audio found: no piece, and the task ends as an error.
+TEST_F(ConvProgRun, CutPastTheAudioFoundIsAnError)
+{
+    const std::wstring src = Source(L"Broke off.mp3", 30.0);
+    HANDLE h = CreateFileW(src.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, h);
+    LARGE_INTEGER end;
+    end.QuadPart = 10 * 16000;  // 128 kbit/s
+    SetFilePointerEx(h, end, nullptr, FILE_BEGIN);
+    SetEndOfFile(h);
+    CloseHandle(h);
+    CConversionTask cut = SplitTask(src, out + L"Broke off.mp3", 5.0);
+    cut.m_nCutStart = 20 * 44100 * 2;
+    cut.m_nCutLength = 5 * 44100 * 2;
+    ScriptedConvProg dlg;
+    dlg.m_nMode = CONV_MODE_SPLIT;
+    AddTask(dlg, cut);
+    std::vector<std::wstring> log;
+    std::vector<LPARAM> severities;
+    dlg.Then([&] { return dlg.LogHas(L"Cutting status: ERROR.") || dlg.Finished(); },
+             [&] {
+                 log = dlg.Log();
+                 for (int i = 0; i < int(log.size()); ++i) severities.push_back(dlg.Severity(i));
+                 dlg.Click(IDCANCEL);
+             });
+    dlg.DoModal();
+    ASSERT_FALSE(dlg.timedOut);
+
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(L"Cutting status: ERROR.", log.back());
+    EXPECT_EQ(L"Nothing to cut: the section from 00:00:20 lies past the end of the audio found in " + src + L".",
+              log[log.size() - 2]);
+    EXPECT_EQ(LOG_ERROR, severities[log.size() - 2]);
+    EXPECT_EQ(0, CountLines(log, L"Cutting status: OK."));
+    EXPECT_FALSE(FileExists(out + L"Broke off  Section 1.mp3"));
+}
+
 TEST_F(ConvProgRun, UncreatableOutputFolderIsTheLastLine)
 {
     const std::wstring src = Source(L"Song.mp3", 1.0);

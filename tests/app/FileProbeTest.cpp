@@ -349,6 +349,27 @@ TEST(FileProbe, InaccessibleFileIsToldInAFileErrorBox)
     EXPECT_EQ(boxes.size(), 1u);
 }
 
+// The probe opens the file itself and never hands a path to the library's own open (which damages
+// its heap on long paths): a file the system refuses is dead, with the system's reason.
+TEST(FileProbe, FileTheSystemRefusesGivesTheSystemsReason)
+{
+    const std::wstring path = Dir() + L"\\locked.mp3";
+    ASSERT_TRUE(CopyOf(PlainMp3(), path));
+    HANDLE holder = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    CFileRow row;
+    ProbeFile(path.c_str(), row, Probe().get());
+    CloseHandle(holder);
+    EXPECT_TRUE(row.pRecord->m_bDead);
+    wchar_t reason[512] = {};
+    FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, ERROR_SHARING_VIOLATION, 0,
+                   reason, 512, nullptr);
+    CString expected = L"File Error: ";
+    expected += reason;
+    expected.TrimRight(L"\r\n ");
+    EXPECT_EQ(S(row.strProbeError), S(expected));
+}
+
 TEST(FileProbe, WithoutDecoderRowsAreDeadWithoutError)
 {
     const std::wstring path = Dir() + L"\\nodecoder.mp3";

@@ -57,9 +57,10 @@ using Keys = std::vector<std::pair<int, int>>;
 
 Keys SortKeys(CORVADlg& dlg)
 {
+    CSortKeyArray stored;
+    dlg.m_wndList.GetSortKeys(stored);
     Keys keys;
-    for (INT_PTR i = 0; i < dlg.m_wndList.m_arrSortKeys.GetSize(); ++i)
-        keys.push_back({dlg.m_wndList.m_arrSortKeys[i].column, dlg.m_wndList.m_arrSortKeys[i].ascending ? 1 : 0});
+    for (INT_PTR i = 0; i < stored.GetSize(); ++i) keys.push_back({stored[i].column, stored[i].ascending ? 1 : 0});
     return keys;
 }
 
@@ -191,9 +192,10 @@ TEST(MainDlgStartup, CloseAndReopenKeepsPlacementColumnsSortKeysTreePaneAndLastF
         CORVADlg& dlg = s.Dlg();
         dlg.m_wndList.SetColumnWidth(0, 222);
         dlg.m_wndList.ShowColumn(5, FALSE);
-        dlg.m_wndList.m_arrSortKeys.RemoveAll();
-        dlg.m_wndList.m_arrSortKeys.Add(ColumnSortInfo{3, FALSE});
-        dlg.m_wndList.m_arrSortKeys.Add(ColumnSortInfo{1, TRUE});
+        CSortKeyArray keys;
+        keys.Add(ColumnSortInfo{3, FALSE});
+        keys.Add(ColumnSortInfo{1, TRUE});
+        dlg.m_wndList.SetSortKeys(keys);
         s.SendCommand(ID_SHOW_HIDE_TREE);
         ASSERT_FALSE(dlg.m_wndDivider.IsLeftPaneShown());
         ASSERT_NE(dlg.m_wndTree.SetSelectedPath(folder, FALSE), nullptr);

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,68 @@ bool HasUtf16Bom(const std::wstring& path)
 {
     const auto bytes = ReadBytes(path);
     return bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE;
+}
+
+// Points this program's import of `function` from `module` at `replacement` while in scope, so
+// that every call the program's own code makes goes there: for answers that the platform gives
+// on a real system but that the test machine cannot be made to give.
+class ImportHook {
+public:
+    ImportHook(const char* module, const char* function, void* replacement)
+    {
+        auto* base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
+        const auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
+        const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+        for (auto* d = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); d->Name && !slot_; ++d) {
+            if (_stricmp(reinterpret_cast<const char*>(base + d->Name), module) != 0) continue;
+            auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->OriginalFirstThunk);
+            auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->FirstThunk);
+            for (; names->u1.AddressOfData && !slot_; ++names, ++slots) {
+                if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+                const auto* byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+                if (strcmp(reinterpret_cast<const char*>(byName->Name), function) == 0)
+                    slot_ = reinterpret_cast<void**>(&slots->u1.Function);
+            }
+        }
+        if (slot_) {
+            original_ = *slot_;
+            Set(replacement);
+        }
+    }
+    ~ImportHook()
+    {
+        if (slot_) Set(original_);
+    }
+    ImportHook(const ImportHook&) = delete;
+    ImportHook& operator=(const ImportHook&) = delete;
+    bool Hooked() const { return slot_ != nullptr; }
+    void* Original() const { return original_; }
+
+private:
+    void Set(void* value)
+    {
+        DWORD old = 0;
+        VirtualProtect(slot_, sizeof(void*), PAGE_READWRITE, &old);
+        *slot_ = value;
+        VirtualProtect(slot_, sizeof(void*), old, &old);
+    }
+    void** slot_ = nullptr;
+    void* original_ = nullptr;
+};
+
+// Opens of this file that ask to read are refused with "access denied", as they are on a file
+// whose access list lets the user write it but not read it (which the test machine, running as
+// root, cannot make).
+std::wstring g_unreadable;
+decltype(&CreateFileW) g_realCreateFileW = nullptr;
+HANDLE WINAPI CreateFileRefusingReads(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                                      DWORD disposition, DWORD flags, HANDLE templateFile)
+{
+    if (name && _wcsicmp(name, g_unreadable.c_str()) == 0 && (access & (GENERIC_READ | FILE_READ_DATA))) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    return g_realCreateFileW(name, access, share, security, disposition, flags, templateFile);
 }
 
 class SettingsFile : public testing::Test {
@@ -320,6 +383,68 @@ TEST_F(SettingsFile, SaveThatCannotKeepNonLatinTextSaysSo)
         GetPrivateProfileStringW(L"OUTPUT", L"DesDir", L"<missing>", buf, 64, path.c_str());
         EXPECT_STREQ(L"<missing>", buf) << c.where;
     }
+}
+
+// Saving makes a missing file, but never empties one that is there and cannot be read now: it is
+// left as it is, and the user is told that the settings were not saved.
+TEST_F(SettingsFile, SaveNeverEmptiesAFileItCannotRead)
+{
+    std::vector<std::wstring> boxes;
+    CAfxMessageBoxHookScope hook([&](HWND, LPCTSTR text, LPCTSTR, UINT) {
+        boxes.push_back(text);
+        return IDOK;
+    });
+    const std::string kept = "[OUTPUT]\r\nMode=2\r\n[Extra]\r\nKeep=yes\r\n";
+    std::wstring utf16 = L"\xFEFF" + std::wstring(kept.begin(), kept.end());
+    const std::string utf16Bytes(reinterpret_cast<const char*>(utf16.data()), utf16.size() * sizeof(wchar_t));
+    struct Case {
+        const char* name;
+        std::string bytes;  // the file before the save
+        std::function<HANDLE(const std::wstring&)> hold;  // what keeps it from being read
+        bool refuseReads;   // readable by nobody, but writable
+    };
+    const auto noHolder = [](const std::wstring&) { return INVALID_HANDLE_VALUE; };
+    const auto exclusive = [](const std::wstring& path) {
+        return CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    };
+    const Case cases[] = {
+        {"UTF-16 file that may be written but not read", utf16Bytes, noHolder, true},
+        {"8-bit file that may be written but not read", kept, noHolder, true},
+        {"UTF-16 file held open by another program", utf16Bytes, exclusive, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        const std::wstring path = AnsiFile(c.bytes);
+        const HANDLE held = c.hold(path);
+        g_nSplitMode = 0;
+        BOOL saved = TRUE;
+        {
+            std::unique_ptr<ImportHook> refuse;
+            if (c.refuseReads) {
+                g_unreadable = path;
+                refuse.reset(new ImportHook("kernel32.dll", "CreateFileW", (void*)&CreateFileRefusingReads));
+                ASSERT_TRUE(refuse->Hooked());
+                g_realCreateFileW = reinterpret_cast<decltype(&CreateFileW)>(refuse->Original());
+            }
+            saved = SaveSettingsFile(path.c_str());
+        }
+        if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+        EXPECT_EQ(0, saved);
+        EXPECT_EQ(std::vector<std::wstring>{L"An error occurred while saving settings!"}, boxes);
+        const auto after = ReadBytes(path);
+        EXPECT_EQ(c.bytes, std::string(after.begin(), after.end())) << "the file is as it was";
+    }
+
+    // A file that is not there is made (as is a missing folder's, which can only fail).
+    boxes.clear();
+    const std::wstring missing = NewPath();
+    g_nSplitMode = 2;
+    EXPECT_EQ(1, SaveSettingsFile(missing.c_str()));
+    EXPECT_TRUE(HasUtf16Bom(missing));
+    EXPECT_EQ(2, int(GetPrivateProfileIntW(L"OUTPUT", L"Mode", -1, missing.c_str())));
+    EXPECT_EQ(0, SaveSettingsFile((dir_ + L"\\no such folder\\Config.ini").c_str()));
+    EXPECT_EQ(std::vector<std::wstring>{L"An error occurred while saving settings!"}, boxes);
 }
 
 TEST_F(SettingsFile, EmptyOutputFolderIsTheMusicFolderAtUse)

@@ -922,7 +922,8 @@ TEST_F(FileTreeTest, ChangeWatcherRefreshesWhenOnAndStartsNothingWhenOff)
     ASSERT_TRUE(tree.IsMonitoring());
     EXPECT_TRUE(SamePath(tree.GetMonitoringPath(), fx.Path() + L"\\"));
 
-    ::Sleep(300);
+    // The watcher runs at idle priority: changes count from when its watch is in place.
+    ASSERT_TRUE(PumpUntil([&] { return tree.IsWatchInPlace() != FALSE; }, 5000));
     int before = tree.refreshCount;
     fx.Folder(L"appeared");
     EXPECT_TRUE(PumpUntil([&] { return tree.FindChildByName(Item(fx.Path()), L"appeared") != nullptr; }, 2000));
@@ -932,7 +933,7 @@ TEST_F(FileTreeTest, ChangeWatcherRefreshesWhenOnAndStartsNothingWhenOff)
     // With files hidden a new file is not watched for; a new folder is.
     tree.SetShowFiles(FALSE);
     ASSERT_TRUE(tree.IsMonitoring());
-    ::Sleep(300);
+    ASSERT_TRUE(PumpUntil([&] { return tree.IsWatchInPlace() != FALSE; }, 5000));
     before = tree.refreshCount;
     fx.File(L"note.txt");
     PumpUntil(nullptr, 700);
@@ -940,11 +941,12 @@ TEST_F(FileTreeTest, ChangeWatcherRefreshesWhenOnAndStartsNothingWhenOff)
     fx.Folder(L"another");
     EXPECT_TRUE(PumpUntil([&] { return tree.refreshCount > before; }, 2000));
 
-    // A watcher that ended by itself leaves no stop signal behind for the next one.
+    // A watcher that ended by itself (its folder is gone) never took the stop signal that the
+    // next start sends it: that signal must not end the next watcher.
     tree.StartMonitoring(fx(L"does not exist"));
-    ::Sleep(200);
+    EXPECT_FALSE(tree.IsWatchInPlace());
     tree.StartMonitoring(fx.Path());
-    ::Sleep(300);  // the idle-priority watcher sets up its watch first
+    ASSERT_TRUE(PumpUntil([&] { return tree.IsWatchInPlace() != FALSE; }, 5000));
     before = tree.refreshCount;
     fx.Folder(L"third");
     EXPECT_TRUE(PumpUntil([&] { return tree.refreshCount > before; }, 2000));

@@ -93,6 +93,25 @@ BEGIN_MESSAGE_MAP(ReportHost, CDialog)
     ON_MESSAGE(WM_REPORT_CHECK_CHANGED, OnCheckChanged)
 END_MESSAGE_MAP()
 
+// The list's sort keys as (column, ascending) pairs, and a way to store some.
+typedef std::vector<std::pair<int, BOOL>> KeyList;
+KeyList KeysOf(const CReportCtrl& list)
+{
+    CSortKeyArray keys;
+    list.GetSortKeys(keys);
+    KeyList out;
+    for (INT_PTR i = 0; i < keys.GetSize(); ++i)
+        out.push_back({keys[i].column, keys[i].ascending});
+    return out;
+}
+void StoreKeys(CReportCtrl& list, const KeyList& keys)
+{
+    CSortKeyArray stored;
+    for (const auto& key : keys)
+        stored.Add(ColumnSortInfo{key.first, key.second});
+    list.SetSortKeys(stored);
+}
+
 void Pump()
 {
     MSG msg;
@@ -101,6 +120,20 @@ void Pump()
         ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);
     }
+}
+
+// Serves this thread's messages until `done` or the time is up; true when `done`.
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs)
+{
+    const DWORD start = ::GetTickCount();
+    while (!done())
+    {
+        if (::GetTickCount() - start >= timeoutMs)
+            return false;
+        Pump();
+        ::MsgWaitForMultipleObjects(0, NULL, FALSE, 10, QS_ALLINPUT);
+    }
+    return true;
 }
 
 class ReportCtrlTest : public ::testing::Test
@@ -253,9 +286,10 @@ TEST_F(ReportCtrlTest, HeaderClicksSortAndRecordsColoursAndChecksMoveWithTheirRo
     ASSERT_EQ(host.sorted.size(), 3u);
     EXPECT_EQ(host.sorted[1], (std::pair<WPARAM, LPARAM>(15, 1)));
     EXPECT_EQ(host.sorted[2], (std::pair<WPARAM, LPARAM>(15, 0)));
-    ASSERT_EQ(list.m_arrSortKeys.GetSize(), 2);
-    EXPECT_EQ(list.m_arrSortKeys[0].column, 15);
-    EXPECT_FALSE(list.m_arrSortKeys[0].ascending);
+    const KeyList keys = KeysOf(list);
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys[0].first, 15);
+    EXPECT_FALSE(keys[0].second);
     EXPECT_EQ(list.GetItemUserData(0), (DWORD_PTR)byName[L"b.mp3"]);
 }
 
@@ -266,8 +300,7 @@ TEST_F(ReportCtrlTest, HeaderWithoutButtonsKeepsTheOrderButNotesTheKey)
     list.SetSortable(FALSE);
     ClickHeader(4);
     EXPECT_EQ(Names(), (std::vector<CString>{L"b.mp3", L"a.mp3"}));
-    ASSERT_EQ(list.m_arrSortKeys.GetSize(), 1);
-    EXPECT_EQ(list.m_arrSortKeys[0].column, 4);
+    EXPECT_EQ(KeysOf(list), (KeyList{{4, TRUE}}));
     EXPECT_TRUE(host.sorted.empty());
 }
 
@@ -276,22 +309,18 @@ TEST_F(ReportCtrlTest, StoredKeysNamingAbsentColumnsAndEmptyKeysStillSort)
     AddRow(L"b.mp3");
     AddRow(L"c.mp3");
     AddRow(L"a.mp3");
-    list.m_arrSortKeys.RemoveAll();
+    StoreKeys(list, {});
     list.SortByColumn(0, list.GetItemCount() - 1, TRUE);
     Pump();
     EXPECT_EQ(Names(), (std::vector<CString>{L"a.mp3", L"b.mp3", L"c.mp3"})) << "empty keys sort by column 0";
     ASSERT_EQ(host.sorted.size(), 1u);
     EXPECT_EQ(host.sorted[0], (std::pair<WPARAM, LPARAM>(0, 1)));
 
-    ColumnSortInfo stale = {40, TRUE}, name = {0, FALSE};
-    list.m_arrSortKeys.Add(stale);
-    list.m_arrSortKeys.Add(name);
+    StoreKeys(list, {{40, TRUE}, {0, FALSE}});
     list.SortByColumn(0, list.GetItemCount() - 1, TRUE);
     Pump();
     EXPECT_EQ(Names(), (std::vector<CString>{L"c.mp3", L"b.mp3", L"a.mp3"}));
-    ASSERT_EQ(list.m_arrSortKeys.GetSize(), 2) << "the owner's keys are kept as they were";
-    EXPECT_EQ(list.m_arrSortKeys[0].column, 40);
-    EXPECT_EQ(list.m_arrSortKeys[1].column, 0);
+    EXPECT_EQ(KeysOf(list), (KeyList{{40, TRUE}, {0, FALSE}})) << "the owner's keys are kept as they were";
     EXPECT_EQ(list.GetCellBackColor(0, 0), 0xFDF8F7u) << "the column sorted by is highlighted";
 }
 
@@ -301,16 +330,11 @@ TEST_F(ReportCtrlTest, StoredKeysSurviveASortBeforeTheHeaderExists)
     CReportCtrl other;
     CRect rect(0, 0, 200, 100);
     ASSERT_TRUE(other.Create(0, &rect, &host, 1002));
-    ColumnSortInfo restored[] = {{15, FALSE}, {4, TRUE}};
-    for (const ColumnSortInfo& key : restored)
-        other.m_arrSortKeys.Add(key);
+    StoreKeys(other, {{15, FALSE}, {4, TRUE}});
     other.SortByColumn(0, -1, TRUE);
     other.ApplyStripeColors(TRUE);
     EXPECT_EQ(other.CompareItems(0, 0, 0, 0), 0);
-    ASSERT_EQ(other.m_arrSortKeys.GetSize(), 2);
-    EXPECT_EQ(other.m_arrSortKeys[0].column, 15);
-    EXPECT_FALSE(other.m_arrSortKeys[0].ascending);
-    EXPECT_EQ(other.m_arrSortKeys[1].column, 4);
+    EXPECT_EQ(KeysOf(other), (KeyList{{15, FALSE}, {4, TRUE}}));
     other.DestroyWindow();
 }
 
@@ -676,9 +700,7 @@ TEST_F(ReportCtrlTest, CallsFromALoadingThreadRunOnTheListsThread)
             list.SetItemText(row, 0, name);
             list.SetItemNumber(row, 15, record->m_nRate, 0);
         }
-        list.m_arrSortKeys.RemoveAll();
-        ColumnSortInfo key = {15, TRUE};
-        list.m_arrSortKeys.Add(key);
+        StoreKeys(list, {{15, TRUE}});
         list.SortByColumn(0, list.GetItemCount() - 1, TRUE);
         done = true;
     });
@@ -765,6 +787,56 @@ void RunOnAnotherThread(const std::function<void()>& work)
     worker.join();
     Pump();
 }
+}
+
+namespace
+{
+// Waits, without serving any message, until another thread's call either has returned or waits
+// for this thread to serve the message it sent. True when it waits.
+bool CallWaitsForThisThread(const std::atomic<bool>& returned)
+{
+    const DWORD start = ::GetTickCount();
+    while (::GetTickCount() - start < 5000)
+    {
+        if (returned)
+            return false;
+        if (HIWORD(::GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE)
+            return true;
+        ::Sleep(1);
+    }
+    return false;
+}
+}
+
+// A loading thread that reads or replaces the sort keys has it done on the list's own thread, in
+// between that thread's own steps: while the list's thread is busy (here it serves no messages)
+// the call waits, so a header click or a sort there never sees the keys change under it.
+TEST_F(ReportCtrlTest, SortKeysAreReadAndReplacedOnTheListsThread)
+{
+    StoreKeys(list, {{0, TRUE}});
+    std::atomic<bool> replaced(false), read(false), goOn(false);
+    KeyList seen;
+    std::thread loader([&]() {
+        StoreKeys(list, {{15, FALSE}, {4, TRUE}});
+        replaced = true;
+        while (!goOn)
+            ::Sleep(1);
+        seen = KeysOf(list);
+        read = true;
+    });
+    const bool replaceWaited = CallWaitsForThisThread(replaced);
+    EXPECT_TRUE(replaceWaited) << "the keys were replaced from the loading thread itself";
+    EXPECT_EQ(KeysOf(list), (KeyList{{0, TRUE}})) << "nothing changes while the list's thread is busy";
+    ASSERT_TRUE(PumpUntil([&]() { return replaced.load(); }, 5000));
+    EXPECT_EQ(KeysOf(list), (KeyList{{15, FALSE}, {4, TRUE}}));
+
+    goOn = true;
+    const bool readWaited = CallWaitsForThisThread(read);
+    EXPECT_TRUE(readWaited) << "the keys were read from the loading thread itself";
+    StoreKeys(list, {{7, TRUE}});  // a header click on the list's thread before it serves the read
+    ASSERT_TRUE(PumpUntil([&]() { return read.load(); }, 5000));
+    loader.join();
+    EXPECT_EQ(seen, (KeyList{{7, TRUE}})) << "the read sees the keys as the list's thread left them";
 }
 
 TEST_F(ReportCtrlTest, EveryCallFromAnotherThreadRunsWholeOnTheListsThread)
@@ -991,27 +1063,28 @@ TEST_F(ReportCtrlTest, SecondClickOnTheSelectedRowsEditableCellOpensTheEditor)
     EXPECT_FALSE(list.IsEditing());
 }
 
-TEST_F(ReportCtrlTest, DraggedHeaderItemsLandRightOfHiddenColumns)
+// Whatever order the header settles on after a drag (here one that put a hidden column among the
+// shown ones), the hidden columns go back to the left and the shown ones keep the dragged order.
+// Dropping with the mouse is the test below.
+TEST_F(ReportCtrlTest, HiddenColumnsGoBackLeftWhateverOrderADragLeaves)
 {
     list.ShowColumn(3, FALSE);
     list.ShowColumn(9, FALSE);
+    std::vector<int> order = ColumnOrder();
+    ASSERT_EQ(order[0], 9);
+    ASSERT_EQ(order[1], 3);
+    std::swap(order[0], order[5]);  // 9 and 4 change places
+    list.SetColumnOrderArray(COLUMN_COUNT, order.data());
     HDITEMW item = {};
     item.mask = HDI_ORDER;
-    item.iOrder = 0;
-    EXPECT_EQ(HeaderNotify(HDN_ENDDRAG, 4, &item), FALSE) << "the drag is allowed";
-    EXPECT_EQ(item.iOrder, 2);
-    item.iOrder = 7;
-    HeaderNotify(HDN_ENDDRAG, 4, &item);
-    EXPECT_EQ(item.iOrder, 7);
-
-    // Whatever the header did, hidden columns end up on the left.
-    std::vector<int> order = ColumnOrder();
-    std::swap(order[0], order[5]);
-    list.SetColumnOrderArray(COLUMN_COUNT, order.data());
-    HeaderNotify(HDN_ENDDRAG, 0, &item);
+    item.iOrder = 5;
+    EXPECT_EQ(HeaderNotify(HDN_ENDDRAG, 9, &item), FALSE) << "the drag is allowed";
     Pump();
-    order = ColumnOrder();
-    EXPECT_TRUE((order[0] == 3 && order[1] == 9) || (order[0] == 9 && order[1] == 3));
+    std::vector<int> expected = {3, 9, 4};
+    for (int c : order)
+        if (c != 3 && c != 9 && c != 4)
+            expected.push_back(c);
+    EXPECT_EQ(ColumnOrder(), expected);
 }
 
 TEST_F(ReportCtrlTest, HeaderItemsDraggedWithTheMouseLandRightOfHiddenColumns)

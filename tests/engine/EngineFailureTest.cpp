@@ -81,20 +81,47 @@ TEST_F(EngineFailure, SourceThatIsNotMp3LeavesNothingBehind)
     }
 }
 
-TEST_F(EngineFailure, SourceWithoutSamplesGivesTheSameResultEveryTime)
+// The decoder opens its source itself and never hands the path to the library's own open, which
+// damages its heap on paths longer than MAX_PATH: a source that the system refuses (here one that
+// another program holds without sharing) fails with the system's reason.
+TEST_F(EngineFailure, DecoderGivesTheSystemsReasonForASourceItCannotOpen)
 {
+    HANDLE holder = CreateFileW(m_src.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    CConversionTask task = MakeTask(m_src, m_pcm, m_dir + L"\\out.mp3");
+    BOOL decoded = TRUE;
+    const RunRecord rec = RunOnWorker(CONV_MODE_SPLIT, [&](CConvRunState&) { decoded = task.DecodeToRing(); });
+    CloseHandle(holder);
+    EXPECT_FALSE(decoded);
+    wchar_t reason[512] = {};
+    FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, ERROR_SHARING_VIOLATION, 0,
+                   reason, 512, nullptr);
+    std::wstring expected = std::wstring(L"File Error: ") + reason;
+    expected.erase(expected.find_last_not_of(L"\r\n ") + 1);
+    ASSERT_EQ(rec.logs.size(), 1u);
+    EXPECT_EQ(rec.logs[0].text, expected);
+    EXPECT_EQ(rec.logs[0].severity, LOG_ERROR);
+    EXPECT_EQ(g_pDecoderRing->Readable(), 0u);
+}
+
+// A split of a source that holds not a single sample gives its one piece, without audio, and the
+// same on every run whether or not the encoder had begun that piece when the decoder found the end.
+TEST_F(EngineFailure, SourceWithoutSamplesGivesOneEmptyPieceEveryTime)
+{
+    const Pcm none = testaudio::Sine(44100, 2, 0);
     const std::wstring empty = m_dir + L"\\empty.mp3";
-    ASSERT_TRUE(testaudio::WriteMp3(empty, testaudio::Sine(44100, 2, 0)));
-    std::vector<std::wstring> first;
+    ASSERT_TRUE(testaudio::WriteMp3(empty, none));
     for (int round = 0; round < 6; ++round) {
         SCOPED_TRACE(round);
-        for (const auto& name : ListMp3(m_dir))
-            if (name.find(L"Section") != std::wstring::npos) DeleteFileW((m_dir + L"\\" + name).c_str());
-        const RunRecord rec = RunTasks({MakeTask(empty, m_pcm, m_dir + L"\\out.mp3")}, CONV_MODE_SPLIT);
-        std::vector<std::wstring> result = ListMp3(m_dir);
-        result.push_back(L"errors " + std::to_wstring(rec.Errors()) + L", finished " + std::to_wstring(rec.finished));
-        if (round == 0) first = result;
-        EXPECT_EQ(result, first);
+        const std::wstring base = m_dir + L"\\out" + std::to_wstring(round);
+        const RunRecord rec = RunTasks({MakeTask(empty, none, base + L".mp3")}, CONV_MODE_SPLIT);
+        EXPECT_EQ(rec.Errors(), 0) << testaudio::ToUtf8(rec.ErrorText());
+        EXPECT_EQ(rec.finished, 1);
+        EXPECT_TRUE(rec.logs.empty()) << testaudio::ToUtf8(rec.logs.empty() ? L"" : rec.logs[0].text);
+        testaudio::Decoded d;
+        ASSERT_TRUE(testaudio::DecodeMp3(base + L"  Section 1.mp3", &d));
+        EXPECT_EQ(d.samples.size(), 0u);
+        EXPECT_FALSE(FileExists(base + L"  Section 2.mp3"));
     }
 }
 
@@ -182,38 +209,57 @@ TEST_F(EngineFailure, FailedInfoTagIsOneErrorLine)
     EXPECT_EQ(rec.logs.back().text, L"Removed the unfinished file " + piece);
 }
 
+// Writes as fwrite does, but once `g_bytesBeforeHold` bytes are written, the next write (one
+// inside a piece) signals `g_held` and waits for `g_release` first.
+std::atomic<long long> g_bytesBeforeHold(0);
+HANDLE g_held = nullptr, g_release = nullptr;
+size_t HoldingWrite(const void* data, size_t size, size_t count, FILE* file)
+{
+    const long long bytes = (long long)(size * count);
+    const long long before = g_bytesBeforeHold.fetch_sub(bytes);
+    if (before >= 0 && before - bytes < 0) {
+        SetEvent(g_held);
+        WaitForSingleObject(g_release, 20000);
+    }
+    return fwrite(data, size, count, file);
+}
+
 TEST_F(EngineFailure, CancelKeepsOnlyTheFinishedPieces)
 {
-    const Pcm pcm = testaudio::Sine(44100, 2, 44100 * 120);
+    const Pcm pcm = testaudio::Sine(44100, 2, 44100 * 30);
     const std::wstring src = m_dir + L"\\long.mp3";
     ASSERT_TRUE(testaudio::WriteMp3(src, pcm));
     g_nSplitMode = 0;
-    g_nSplitLength = 3;
+    g_nSplitLength = 3;  // pieces of 48000 bytes at 128 kbit/s
+    // Cancel in the middle of the third piece: its encoder is held in a write there.
+    g_bytesBeforeHold = 48000 * 5 / 2;
+    g_held = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    g_release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    g_pfnWriteOutput = HoldingWrite;
+    bool held = false;
     const RunRecord rec = RunTasks({MakeTask(src, pcm, m_dir + L"\\out.mp3")}, CONV_MODE_SPLIT, [&](CConvRunState& run) {
-        // Cancel in the middle of a piece, after at least one was finished.
-        PumpUntil([&] { return run.m_nDoneSamples > 44100u * 2 * 7; }, 20000);
+        // Served meanwhile: the end of each finished piece is reported with a sent message.
+        held = PumpUntil([] { return WaitForSingleObject(g_held, 0) == WAIT_OBJECT_0; }, 20000);
         run.Stop();
+        SetEvent(g_release);
     });
+    g_pfnWriteOutput = fwrite;
+    CloseHandle(g_held);
+    CloseHandle(g_release);
+    ASSERT_TRUE(held);
     EXPECT_EQ(rec.Errors(), 0) << testaudio::ToUtf8(rec.ErrorText());
     EXPECT_EQ(rec.finished, 0);
-    std::vector<std::wstring> pieces;
-    for (const auto& name : ListMp3(m_dir))
-        if (name != L"src.mp3" && name != L"long.mp3") pieces.push_back(name);
-    ASSERT_GE(pieces.size(), 2u);
-    for (const auto& name : pieces) {
+    EXPECT_TRUE(rec.threadsEnded);
+    EXPECT_EQ(ListMp3(m_dir),
+              (std::vector<std::wstring>{L"long.mp3", L"out  Section 1.mp3", L"out  Section 2.mp3", L"src.mp3"}));
+    for (int i = 1; i <= 2; ++i) {
         testaudio::Decoded d;
-        ASSERT_TRUE(testaudio::DecodeMp3(m_dir + L"\\" + name, &d)) << testaudio::ToUtf8(name);
-        EXPECT_EQ(d.samples.size(), 44100u * 2 * 3) << testaudio::ToUtf8(name);
+        ASSERT_TRUE(testaudio::DecodeMp3(m_dir + L"\\out  Section " + std::to_wstring(i) + L".mp3", &d)) << i;
+        EXPECT_EQ(d.samples.size(), 44100u * 2 * 3) << i;
     }
-    // The cancel usually lands inside a piece, which is then removed and logged; the encoder is
-    // fast enough that it can also land between two pieces, when there is nothing to remove.
-    const std::wstring unfinished = m_dir + L"\\out  Section " + std::to_wstring(pieces.size() + 1) + L".mp3";
-    EXPECT_EQ(::GetFileAttributesW(unfinished.c_str()), INVALID_FILE_ATTRIBUTES);
     ASSERT_FALSE(rec.logs.empty());
-    const std::wstring removed = L"Removed the unfinished file ";
-    if (rec.logs.back().text.compare(0, removed.size(), removed) == 0) {
-        EXPECT_EQ(rec.logs.back().text, removed + unfinished);
-    }
+    EXPECT_EQ(rec.logs.back().text, L"Removed the unfinished file " + m_dir + L"\\out  Section 3.mp3");
+    EXPECT_EQ(rec.logs.back().severity, LOG_INFO);
 }
 
 // Writes `pcm` as an MP3 and overwrites `count` bytes at `at` with `fill`.
@@ -286,11 +332,38 @@ TEST_F(EngineFailure, SourceThatCannotBeDecodedFurtherIsOneError)
     g_nSplitLength = 2;
     const RunRecord rec = RunTasks({MakeTask(src, pcm, m_dir + L"\\out.mp3")}, CONV_MODE_SPLIT);
     ExpectStoppedWithOneError(rec, L"An error occurred while decoding " + src);
-    // 64000 bytes are 4 s: the first piece is whole, the one under way is removed.
+    // 64000 bytes are 4 s less the frame the damage begins in: the first piece is whole, the
+    // second, under way when the decoder gave up, is removed.
     testaudio::Decoded d;
     ASSERT_TRUE(testaudio::DecodeMp3(m_dir + L"\\out  Section 1.mp3", &d));
     EXPECT_EQ(d.samples.size(), 44100u * 2 * 2);
-    EXPECT_FALSE(FileExists(m_dir + L"\\out  Section 3.mp3"));
+    const std::wstring unfinished = m_dir + L"\\out  Section 2.mp3";
+    EXPECT_FALSE(FileExists(unfinished));
+    EXPECT_EQ(ListMp3(m_dir), (std::vector<std::wstring>{L"broken.mp3", L"out  Section 1.mp3", L"src.mp3"}));
+    ASSERT_FALSE(rec.logs.empty());
+    EXPECT_EQ(rec.logs.back().text, L"Removed the unfinished file " + unfinished);
+    EXPECT_EQ(rec.logs.back().severity, LOG_INFO);
+}
+
+// Cuts the file to its first `bytes` bytes, as a download that broke off: the info tag in its
+// first frame still promises the whole length.
+void Truncate(const std::wstring& path, long long bytes)
+{
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER end;
+    end.QuadPart = bytes;
+    EXPECT_TRUE(SetFilePointerEx(h, end, nullptr, FILE_BEGIN));
+    EXPECT_TRUE(SetEndOfFile(h));
+    CloseHandle(h);
+}
+
+// The "The source ended early: ..." line, or null.
+const LogLine* EndedEarlyLine(const RunRecord& rec)
+{
+    for (const auto& l : rec.logs)
+        if (l.text.find(L"The source ended early: ") == 0) return &l;
+    return nullptr;
 }
 
 TEST_F(EngineFailure, SourceThatEndsEarlyIsConvertedAndSaysSo)
@@ -299,13 +372,7 @@ TEST_F(EngineFailure, SourceThatEndsEarlyIsConvertedAndSaysSo)
     const Pcm pcm = testaudio::Sine(44100, 2, 44100 * 30);
     const std::wstring src = m_dir + L"\\cut off.mp3";
     ASSERT_TRUE(testaudio::WriteMp3(src, pcm));
-    HANDLE h = CreateFileW(src.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(h, INVALID_HANDLE_VALUE);
-    LARGE_INTEGER end;
-    end.QuadPart = 30 * 16000 / 3;
-    SetFilePointerEx(h, end, nullptr, FILE_BEGIN);
-    SetEndOfFile(h);
-    CloseHandle(h);
+    Truncate(src, 30 * 16000 / 3);
     g_nSplitMode = 2;
     g_nSplitCount = 2;
     const RunRecord rec = RunTasks({MakeTask(src, pcm, m_dir + L"\\out.mp3")}, CONV_MODE_SPLIT);
@@ -323,6 +390,73 @@ TEST_F(EngineFailure, SourceThatEndsEarlyIsConvertedAndSaysSo)
     ASSERT_TRUE(testaudio::DecodeMp3(m_dir + L"\\out  Section 1.mp3", &d));
     EXPECT_NEAR(double(d.samples.size()) / (44100.0 * 2), found, 0.05);
     EXPECT_NEAR(rec.lastOverall, 100.0f, 0.01f) << "the bars go on to the end";
+}
+
+// A cut of a source that holds less audio than its header promises (30 s promised, about 10 s
+// there): a section wholly past the audio found is an error and leaves no file; one that is partly
+// past keeps what there is and says so, as a split does.
+TEST_F(EngineFailure, CutPastTheAudioThatIsThere)
+{
+    const Pcm pcm = testaudio::Sine(44100, 2, 44100 * 30);
+    const std::wstring src = m_dir + L"\\broke off.mp3";
+    ASSERT_TRUE(testaudio::WriteMp3(src, pcm));
+    Truncate(src, 10 * 16000);  // 128 kbit/s: 16000 bytes a second
+    struct Case {
+        const char* name;
+        int start, length;  // seconds
+        bool effects;       // through the rate and channel conversion
+        double found;       // seconds of audio in the piece; < 0: no piece, an error
+    };
+    const Case cases[] = {
+        {"wholly past", 20, 5, false, -1},
+        {"wholly past, converted", 20, 5, true, -1},
+        {"starts at the end", 10, 5, false, -1},
+        {"partly past", 6, 10, false, 4.0},
+        {"inside", 2, 5, false, 5.0},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring base = m_dir + L"\\cut" + std::to_wstring(++k);
+        const std::wstring piece = base + L"  Section 1.mp3";
+        CConversionTask task = MakeTask(src, pcm, base + L".mp3");
+        task.m_nCutStart = uint64_t(c.start) * 44100 * 2;
+        task.m_nCutLength = uint64_t(c.length) * 44100 * 2;
+        task.m_nTotalSamples = task.m_nCutLength;
+        if (c.effects) {
+            task.m_nOutChannels = 1;
+            task.m_bNeedEffects = 1;
+            task.m_nTotalSamples /= 2;
+        }
+        const RunRecord rec = RunTasks({task}, CONV_MODE_SPLIT);
+        EXPECT_TRUE(rec.threadsEnded);
+        if (c.found < 0) {
+            wchar_t clock[16];
+            swprintf(clock, 16, L"00:00:%02d", c.start);
+            ExpectStoppedWithOneError(rec, L"Nothing to cut: the section from " + std::wstring(clock) +
+                                               L" lies past the end of the audio found in " + src + L".");
+            EXPECT_FALSE(FileExists(piece));
+            EXPECT_EQ(rec.logs.size(), 1u) << "no piece was begun, so none was removed";
+            continue;
+        }
+        EXPECT_EQ(rec.Errors(), 0) << testaudio::ToUtf8(rec.ErrorText());
+        EXPECT_EQ(rec.finished, 1);
+        testaudio::Decoded d;
+        ASSERT_TRUE(testaudio::DecodeMp3(piece, &d));
+        EXPECT_NEAR(double(d.samples.size()) / (44100.0 * 2), c.found, 0.1);
+        const LogLine* early = EndedEarlyLine(rec);
+        if (c.found < c.length) {
+            ASSERT_NE(early, nullptr);
+            EXPECT_EQ(early->severity, LOG_INFO);
+            double expected = 0, found = 0;
+            ASSERT_EQ(swscanf(early->text.c_str(), L"The source ended early: %lf secs of audio expected, %lf secs found.",
+                              &expected, &found), 2);
+            EXPECT_DOUBLE_EQ(expected, c.length);
+            EXPECT_NEAR(found, double(d.samples.size()) / (44100.0 * 2), 0.01);
+        } else {
+            EXPECT_EQ(early, nullptr) << testaudio::ToUtf8(early->text);
+        }
+    }
 }
 
 TEST_F(EngineFailure, UnwritableOutputFolder)

@@ -124,8 +124,11 @@ bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs)
     return true;
 }
 
-RunRecord RunTasks(std::vector<CConversionTask> tasks, BYTE mode, const std::function<void(CConvRunState&)>& during,
-                   DWORD delayMs)
+namespace {
+
+// Runs `work` on a worker thread as one run in `mode` and records what the receiver saw.
+RunRecord Run(BYTE mode, uint64_t total, const std::function<void(CConvRunState&)>& work,
+              const std::function<void(CConvRunState&)>& during, DWORD delayMs)
 {
     InitEngineGlobals();
     RunRecord rec;
@@ -134,26 +137,12 @@ RunRecord RunTasks(std::vector<CConversionTask> tasks, BYTE mode, const std::fun
     run.m_hReportWnd = hwnd;
     run.m_nMode = mode;
     run.m_bRunning = TRUE;
-    uint64_t total = 0;
-    for (const auto& t : tasks) total += t.m_nTotalSamples;
     run.m_nRunTotalSamples = total;
     g_pConvProg = &run;
 
     std::atomic<bool> done(false);
-    std::atomic<bool> threadsEnded(true);
     std::thread worker([&] {
-        for (size_t i = 0; i < tasks.size() && run.IsRunning(); ++i) {
-            CConversionTask copy(tasks[i]);
-            g_pDecoderBusy = mode == CONV_MODE_JOIN ? &copy.m_bJoinFileDecoding : &copy.m_bDecoding;
-            run.m_nTaskDoneSamples = 0;
-            run.m_fTaskAudioSeconds = 0.0;
-            g_pDecoderRing->Reset();
-            g_pSoxRing->Reset();
-            if (!copy.RunTask()) run.Stop();
-            if (!CConvRunState::WaitForStageThread(run.m_pEffectsThread, 10000)) threadsEnded = false;
-            if (!CConvRunState::WaitForStageThread(run.m_pEncoderThread, 10000)) threadsEnded = false;
-        }
-        if (run.IsRunning()) run.PostFinished();
+        work(run);
         done = true;
     });
 
@@ -174,11 +163,45 @@ RunRecord RunTasks(std::vector<CConversionTask> tasks, BYTE mode, const std::fun
     GetDlgItemTextW(hwnd, IDC_CONV_SOURCE, label, 1024);
     rec.source = label;
     rec.runningAtEnd = run.IsRunning();
-    rec.threadsEnded = threadsEnded;
     g_pConvProg = nullptr;
     DestroyWindow(hwnd);
     Pump();
     return rec;
+}
+
+}  // namespace
+
+RunRecord RunTasks(std::vector<CConversionTask> tasks, BYTE mode, const std::function<void(CConvRunState&)>& during,
+                   DWORD delayMs)
+{
+    uint64_t total = 0;
+    for (const auto& t : tasks) total += t.m_nTotalSamples;
+    bool threadsEnded = true;
+    RunRecord rec = Run(mode, total, [&](CConvRunState& run) {
+        for (size_t i = 0; i < tasks.size() && run.IsRunning(); ++i) {
+            CConversionTask copy(tasks[i]);
+            g_pDecoderBusy = mode == CONV_MODE_JOIN ? &copy.m_bJoinFileDecoding : &copy.m_bDecoding;
+            run.m_nTaskDoneSamples = 0;
+            run.m_fTaskAudioSeconds = 0.0;
+            g_pDecoderRing->Reset();
+            g_pSoxRing->Reset();
+            if (!copy.RunTask()) run.Stop();
+            if (!CConvRunState::WaitForStageThread(run.m_pEffectsThread, 10000)) threadsEnded = false;
+            if (!CConvRunState::WaitForStageThread(run.m_pEncoderThread, 10000)) threadsEnded = false;
+        }
+        if (run.IsRunning()) run.PostFinished();
+    }, during, delayMs);
+    rec.threadsEnded = threadsEnded;
+    return rec;
+}
+
+RunRecord RunOnWorker(BYTE mode, const std::function<void(CConvRunState&)>& work)
+{
+    return Run(mode, 0, [&](CConvRunState& run) {
+        g_pDecoderRing->Reset();
+        g_pSoxRing->Reset();
+        work(run);
+    }, nullptr, 0);
 }
 
 CConversionTask MakeTask(const std::wstring& source, const testaudio::Pcm& pcm, const std::wstring& outBase)

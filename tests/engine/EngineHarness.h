@@ -49,6 +49,10 @@ bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs);
 RunRecord RunTasks(std::vector<CConversionTask> tasks, BYTE mode,
                    const std::function<void(CConvRunState&)>& during = nullptr, DWORD delayMs = 0);
 
+// Runs `work` on a worker thread with a run in `mode` going on (the rings empty), for a stage
+// called on its own; returns what the receiver saw.
+RunRecord RunOnWorker(BYTE mode, const std::function<void(CConvRunState&)>& work);
+
 // A split or cut task for `source` (made from `pcm`) into `outBase` (ending in ".mp3").
 CConversionTask MakeTask(const std::wstring& source, const testaudio::Pcm& pcm, const std::wstring& outBase);
 

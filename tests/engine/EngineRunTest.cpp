@@ -157,22 +157,29 @@ TEST_F(EngineRun, InfoTagNeverGoesToABestFitLookAlike)
     ASSERT_TRUE(testaudio::DecodeMp3(decoy, &decoyAfter));
     EXPECT_EQ(decoyAfter.samples, decoyBefore.samples);
 
-    // The piece got its info tag through its short name, or the log says why it has none.
-    const size_t got = DecodedSamples(dir + L"\\\u0101  Section 1.mp3");
-    const bool skipped = std::any_of(rec.logs.begin(), rec.logs.end(), [](const LogLine& l) {
-        return l.text.find(L"No info tag") == 0 && l.severity == LOG_INFO;
+    // The piece gets its info tag through its short name where the file system gives it one that
+    // is exact 8-bit text (always under Wine); without one, the log says why it has none.
+    const std::wstring piece = dir + L"\\\u0101  Section 1.mp3";
+    wchar_t shortPath[1024] = {};
+    const DWORD n = GetShortPathNameW(piece.c_str(), shortPath, 1024);
+    std::unique_ptr<char[]> narrowShort(n > 0 && n < 1024 ? WideToAnsiExactDup(shortPath) : nullptr);
+    const std::wstring skipped = L"No info tag written to " + piece + L": the name has no 8-bit form";
+    const bool toldSkipped = std::any_of(rec.logs.begin(), rec.logs.end(), [&](const LogLine& l) {
+        return l.text == skipped && l.severity == LOG_INFO;
     });
-    if (skipped) {
-        std::printf("info tag skipped: the name has no 8-bit form\n");
+    if (narrowShort) {
+        EXPECT_FALSE(toldSkipped);
+        EXPECT_EQ(DecodedSamples(piece), pcm.samples.size()) << "the info tag went in through the short name";
     } else {
-        std::printf("info tag written through the short name\n");
-        EXPECT_EQ(got, pcm.samples.size());
+        std::printf("no exact 8-bit short name here: the piece has no info tag\n");
+        EXPECT_TRUE(toldSkipped);
     }
 }
 
 // The pieces get their info tag whatever their name, so that they add up to the source: through
 // the wide entry point of our library, or through the 8-bit name with a library that has only
-// that (kept for other BladeEnc-style libraries).
+// that (kept for other BladeEnc-style libraries). The wide cases use a library whose 8-bit way
+// refuses, so that they hold without the short 8-bit names that this file system always makes.
 TEST_F(EngineRun, PiecesAddUpToTheSourceWhateverTheirName)
 {
     struct Case {
@@ -182,7 +189,8 @@ TEST_F(EngineRun, PiecesAddUpToTheSourceWhateverTheirName)
     };
     const Case cases[] = {
         // Cyrillic and CJK: no 8-bit code page holds both (only a UTF-8 one).
-        {L"lame_enc.dll", L"\u6B4C\u0446", L"\u041F\u0435\u0441\u043D\u044F \u6B4C"},
+        {L"lame_enc_wide.dll", L"\u6B4C\u0446", L"\u041F\u0435\u0441\u043D\u044F \u6B4C"},
+        {L"lame_enc_wide.dll", L"wide", L"Song"},
         {L"lame_enc_ansi.dll", L"plain", L"Song"},
         {L"lame_enc_ansi.dll", L"Caf\u00E9", L"\u00C5ngstr\u00F6m"},
     };

@@ -78,7 +78,8 @@ TEST(TextConvert, ExactAnsiRefusesBestFitLookAlikes)
 }
 
 // A system whose ANSI code page is UTF-8 refuses the best-fit flag; the exact form is then the
-// UTF-8 text itself, for any name.
+// UTF-8 text itself, for any name. (Wine accepts the flag with UTF-8, so here only the result is
+// checked; the pieces' info tags do not depend on it, they go through the wide entry point.)
 TEST(TextConvert, ExactFormInUtf8)
 {
     const wchar_t* name = L"C:\\\u041F\u0435\u0441\u043D\u044F \u6B4C.mp3";
