@@ -12,6 +12,7 @@
 #include "AppGlobals.h"
 #include "MainDlgTestSupport.h"
 #include "Processing.h"
+#include "Settings.h"
 #include "TestAudio.h"
 
 namespace {
@@ -239,6 +240,36 @@ TEST(MainDlgLoad, TreeSelectionWithoutAndWithCtrlAndShift)
     ExpectCellsMatchRecords(s);
     ExpectIdle(s);
     s.Close();
+}
+
+// The last folder comes back at start-up, selected and listed, whatever letters its name has.
+TEST(MainDlgLoad, StartUpSelectsAndListsTheLastFolderWhateverItsLetters)
+{
+    const std::wstring base = testaudio::TempDir(L"load-names");
+    const wchar_t* const names[] = {
+        L"\u0421\u0430\u0443\u043d\u0434\u0442\u0440\u0435\u043a \u97f3\u697d",  // Саундтрек 音楽
+        L"M\u00fasica",                                                      // Música
+        L"\u00dcbungen",                                                     // Übungen
+        L"\u039c\u03bf\u03c5\u03c3\u03b9\u03ba\u03ae",                       // Μουσική
+        L"\u97f3\u697d",                                                     // 音楽
+        L"MiXeD \u00c4\u00f6\u00dc \u0416\u0436",                            // mixed case
+    };
+    for (const wchar_t* name : names) {
+        SCOPED_TRACE(testaudio::ToUtf8(name));
+        const std::wstring folder = base + L"\\" + name;
+        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+        Copy(folder + L"\\song.mp3");
+        MainDlgSession s;
+        g_strLastDir = folder.c_str();
+        ASSERT_TRUE(s.Open());
+        ASSERT_TRUE(MainDlgSession::PumpUntil([&] { return s.Dlg().m_wndList.GetItemCount() > 0; }, 10000));
+        ASSERT_TRUE(WaitIdle(s));
+        EXPECT_EQ(S(s.Dlg().m_wndTree.GetSelectedPath()), folder);
+        EXPECT_EQ(Names(s), std::vector<std::wstring>{L"song.mp3"});
+        EXPECT_EQ(StatusPane(s, 0).substr(0, 10), L"1 file(s) ");
+        s.Close();
+        EXPECT_EQ(S(g_strLastDir), folder) << "kept for the next start";
+    }
 }
 
 std::vector<std::wstring> g_pickedFiles;

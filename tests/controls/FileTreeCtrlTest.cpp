@@ -1,6 +1,7 @@
 // The folder tree in a real window under Xvfb, on fixture folders on drive C:.
 #include "FileTreeTestSupport.h"
 #include <algorithm>
+#include <iterator>
 
 using namespace filetree_test;
 
@@ -267,6 +268,53 @@ TEST_F(FileTreeTest, SelectedPathRoundTrips)
     EXPECT_EQ(tree.SetSelectedPath(vanishing, FALSE), nullptr);
     EXPECT_EQ(Item(vanishing), nullptr);
     EXPECT_NE(tree.GetSelectedItem(), nullptr);
+}
+
+// Folder names with letters outside ASCII are found by their path in any case, as the file
+// system finds them, also below one another and again after a refresh (which rebuilds the
+// selection and the history from paths).
+TEST_F(FileTreeTest, NamesBeyondAsciiAreFoundByPathInAnyCase)
+{
+    const wchar_t* const names[] = {
+        L"\u0421\u0430\u0443\u043d\u0434\u0442\u0440\u0435\u043a \u97f3\u697d",  // Саундтрек 音楽
+        L"M\u00fasica",                                                      // Música
+        L"\u00dcbungen",                                                     // Übungen
+        L"\u039c\u03bf\u03c5\u03c3\u03b9\u03ba\u03ae",                       // Μουσική (Greek)
+        L"\u97f3\u697d",                                                     // 音楽 (no case at all)
+        L"MiXeD \u00c4\u00f6\u00dc \u0416\u0436",                            // mixed case, ÄöÜ Жж
+    };
+    for (const wchar_t* name : names)
+    {
+        fx.Folder(name);
+        fx.Folder((CString(name) + L"\\\u0401\u043b\u043a\u0430").GetString());  // Ёлка below it
+    }
+    Build();
+    for (size_t i = 0; i < std::size(names); i++)
+    {
+        SCOPED_TRACE(testing::Message() << "name " << i);
+        const CString path = fx(names[i]);
+        HTREEITEM item = tree.SetSelectedPath(path, FALSE);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(tree.GetSelectedItem(), item);
+        EXPECT_EQ(tree.GetSelectedPath(), path);
+        CString upper = path, lower = path;
+        upper.MakeUpper();
+        lower.MakeLower();
+        EXPECT_EQ(Item(upper), item);
+        EXPECT_EQ(Item(lower), item);
+        HTREEITEM below = tree.SetSelectedPath(upper + L"\\\u0401\u041b\u041a\u0410", FALSE);  // ЁЛКА
+        ASSERT_NE(below, nullptr);
+        EXPECT_EQ(tree.GetParentItem(below), item);
+    }
+
+    // After a refresh the selection and Back still find them.
+    const CString first = fx(names[0]);
+    tree.SetSelectedPath(first, FALSE);
+    tree.SetSelectedPath(fx(names[1]), FALSE);
+    tree.Refresh();
+    EXPECT_EQ(tree.GetSelectedPath(), fx(names[1]));
+    ASSERT_TRUE(tree.Back());
+    EXPECT_EQ(tree.GetSelectedPath(), first);
 }
 
 TEST_F(FileTreeTest, OnlyPathsInsideTheProfileAreFoundBelowIt)
