@@ -272,6 +272,57 @@ TEST(MainDlgLoad, StartUpSelectsAndListsTheLastFolderWhateverItsLetters)
     }
 }
 
+// Clicks the expand button (+/-) of a tree item with the real mouse.
+void ClickExpandButton(HWND tree, HTREEITEM item)
+{
+    TreeView_EnsureVisible(tree, item);
+    RECT text = {};
+    ASSERT_TRUE(TreeView_GetItemRect(tree, item, &text, TRUE));
+    POINT at = {-1, (text.top + text.bottom) / 2};
+    for (int x = text.left - 1; x >= 0 && at.x < 0; --x) {
+        TVHITTESTINFO hit = {};
+        hit.pt = POINT{x, at.y};
+        if (TreeView_HitTest(tree, &hit) == item && (hit.flags & TVHT_ONITEMBUTTON)) at.x = x;
+    }
+    ASSERT_GE(at.x, 0) << "the item shows no expand button";
+    ClientToScreen(tree, &at);
+    INPUT in[3] = {};
+    const DWORD flags[3] = {MOUSEEVENTF_MOVE, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP};
+    for (int i = 0; i < 3; ++i) {
+        in[i].type = INPUT_MOUSE;
+        in[i].mi.dx = at.x * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1);
+        in[i].mi.dy = at.y * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1);
+        in[i].mi.dwFlags = flags[i] | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE;
+    }
+    SendInput(3, in, sizeof(INPUT));
+    MainDlgSession::Pump(100);
+}
+
+// Collapsing a folder above the selected one moves the tree's selection to it; the list and the
+// status line follow, as for any other selection.
+TEST(MainDlgLoad, CollapsingAboveTheSelectionListsTheCollapsedFolder)
+{
+    const Library& lib = Lib();
+    MainDlgSession s;
+    ASSERT_TRUE(s.Open());
+    SelectFolder(s, lib.sub);
+    ASSERT_TRUE(WaitIdle(s));
+    ASSERT_EQ(Names(s), std::vector<std::wstring>{L"d.mp3"});
+    const HTREEITEM parent = TreeView_GetParent(s.Tree(), TreeView_GetSelection(s.Tree()));
+    ASSERT_NE(parent, nullptr);
+    ASSERT_TRUE(s.Dlg().m_wndTree.IsItemExpanded(parent));
+
+    ClickExpandButton(s.Tree(), parent);
+    ASSERT_TRUE(WaitIdle(s));
+    EXPECT_FALSE(s.Dlg().m_wndTree.IsItemExpanded(parent));
+    EXPECT_EQ(TreeView_GetSelection(s.Tree()), parent);
+    EXPECT_EQ(S(s.Dlg().m_wndTree.GetSelectedPath()), lib.dir);
+    EXPECT_EQ(Sorted(Names(s)), Sorted({L"a.mp3", L"B.MP3", L"hidden.mp3", L"old.mp3"}));
+    EXPECT_EQ(StatusPane(s, 0).substr(0, 10), L"4 file(s) ");
+    ExpectIdle(s);
+    s.Close();
+}
+
 std::vector<std::wstring> g_pickedFiles;
 BOOL PickInjectedFiles(CWnd*, CStringArray& paths)
 {

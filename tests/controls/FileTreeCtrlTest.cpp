@@ -398,6 +398,56 @@ TEST_F(FileTreeTest, CollapseAndExpandAgainReadsTheFolderAgain)
     EXPECT_FALSE(tree.HasChildrenFlag(early));
 }
 
+// A click on the expand button (+/-) of an item.
+void ClickExpandButton(CFileTreeCtrl& tree, HTREEITEM item)
+{
+    tree.EnsureVisible(item);
+    CRect text;
+    ASSERT_TRUE(tree.GetItemRect(item, &text, TRUE));
+    POINT at = {-1, text.CenterPoint().y};
+    for (int x = text.left - 1; x >= 0 && at.x < 0; --x)
+    {
+        UINT flags = 0;
+        if (tree.HitTest(CPoint(x, at.y), &flags) == item && (flags & TVHT_ONITEMBUTTON))
+            at.x = x;
+    }
+    ASSERT_GE(at.x, 0) << "the item shows no expand button";
+    ::PostMessageW(tree.GetSafeHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    ::SendMessageW(tree.GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    PumpUntil(nullptr, 50);
+}
+
+// Collapsing a folder above the selection selects the collapsed folder through a real selection
+// change (the history records the step), on Wine as on Windows. A collapsed folder that vanished
+// from disk leaves the tree instead.
+TEST_F(FileTreeTest, CollapsingAboveTheSelectionSelectsTheCollapsedFolder)
+{
+    fx.Folder(L"a");
+    fx.Folder(L"a\\b");
+    fx.Folder(L"c");
+    fx.Folder(L"c\\d");
+    Build();
+    HTREEITEM b = tree.SetSelectedPath(fx(L"a\\b"), FALSE);
+    ASSERT_NE(b, nullptr);
+    HTREEITEM a = tree.GetParentItem(b);
+    tree.selectedPaths.clear();
+    ClickExpandButton(tree, a);
+    EXPECT_FALSE(tree.IsItemExpanded(a));
+    EXPECT_EQ(tree.GetChildItem(a), nullptr);
+    EXPECT_EQ(tree.GetSelectedItem(), a);
+    EXPECT_EQ(tree.selectedPaths, std::vector<CString>{fx(L"a")});
+
+    HTREEITEM d = tree.SetSelectedPath(fx(L"c\\d"), FALSE);
+    ASSERT_NE(d, nullptr);
+    HTREEITEM c = tree.GetParentItem(d);
+    ASSERT_TRUE(::RemoveDirectoryW(fx(L"c\\d")));
+    ASSERT_TRUE(::RemoveDirectoryW(fx(L"c")));
+    ClickExpandButton(tree, c);
+    EXPECT_EQ(Item(fx(L"c")), nullptr);
+    EXPECT_EQ(tree.GetSelectedPath(), fx.Path());
+    EXPECT_EQ(Item(fx(L"a")), a);
+}
+
 TEST_F(FileTreeTest, RemovableAndCdDrivesThroughTheirDriveTypes)
 {
     tree.driveTypes[L'Z'] = DRIVE_CDROM;
