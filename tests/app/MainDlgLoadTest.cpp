@@ -323,6 +323,55 @@ TEST(MainDlgLoad, CollapsingAboveTheSelectionListsTheCollapsedFolder)
     s.Close();
 }
 
+// Presses Enter on the box that is up when the timer fires (the box's own loop runs the timer).
+void CALLBACK PressEnterOnTheBox(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(nullptr, id);
+    INPUT in[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        in[i].type = INPUT_KEYBOARD;
+        in[i].ki.wVk = VK_RETURN;
+        in[i].ki.dwFlags = i ? KEYEVENTF_KEYUP : 0;
+    }
+    SendInput(2, in, sizeof(INPUT));
+}
+
+// A load that shows a box (a file the decoder cannot read) gives the keyboard back to the tree
+// that started it: the arrow keys and Alt+Left work on the tree again afterwards.
+TEST(MainDlgLoad, FocusReturnsToTheTreeAfterALoadThatShowedABox)
+{
+    const Library& lib = Lib();
+    const std::wstring dir = testaudio::TempDir(L"load-focus");
+    Copy(dir + L"\\good.mp3");
+    Touch(dir + L"\\broken.mp3");
+    MainDlgSession s;
+    ASSERT_TRUE(s.Open());
+    int boxes = 0;
+    AfxSetMessageBoxHook([&](HWND owner, LPCTSTR text, LPCTSTR caption, UINT type) {
+        ++boxes;
+        SetTimer(nullptr, 0, 200, &PressEnterOnTheBox);
+        return MessageBoxW(owner, text, caption, type);
+    });
+
+    SelectFolder(s, lib.sub);
+    ASSERT_TRUE(WaitIdle(s));
+    SetFocus(s.Tree());
+    ASSERT_EQ(GetFocus(), s.Tree());
+    SelectFolder(s, dir);
+    ASSERT_TRUE(WaitIdle(s));
+    MainDlgSession::Pump(200);
+    ASSERT_EQ(boxes, 1) << "the broken file was reported";
+    EXPECT_EQ(Sorted(Names(s)), Sorted({L"broken.mp3", L"good.mp3"}));
+    EXPECT_EQ(GetFocus(), s.Tree());
+
+    // Alt+Left reaches the tree: back to the folder before.
+    s.PressKey(VK_LEFT, {VK_MENU});
+    ASSERT_TRUE(WaitIdle(s));
+    EXPECT_EQ(S(s.Dlg().m_wndTree.GetSelectedPath()), lib.sub);
+    EXPECT_EQ(Names(s), std::vector<std::wstring>{L"d.mp3"});
+    s.Close();
+}
+
 std::vector<std::wstring> g_pickedFiles;
 BOOL PickInjectedFiles(CWnd*, CStringArray& paths)
 {
