@@ -76,7 +76,7 @@ BOOL PickFolderWithDialog(CWnd* pOwner, BOOL bSubfolders, CString& folder)
     CFolderDialog dlg(title, nullptr, pOwner, BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_NEWDIALOGSTYLE);
     dlg.SetRootFolder(nullptr);
     if (dlg.DoModal() != IDOK) return FALSE;
-    folder = dlg.m_szPath;
+    folder = dlg.m_strPath;
     return !folder.IsEmpty();
 }
 
