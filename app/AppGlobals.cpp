@@ -43,18 +43,9 @@ void SetTaskbarValue(int percent)
         g_pTaskbarList->SetProgressValue(g_pMainWnd->GetSafeHwnd(), ULONGLONG(percent), 100);
 }
 
-CString GetModulePath()
+CString GetModulePath(HMODULE module)
 {
-    // GetModuleFileNameW cuts the path at the buffer's end without saying so beyond the returned
-    // length: grow the buffer until the whole path fits.
-    std::vector<wchar_t> buffer(MAX_PATH);
-    for (;;) {
-        const DWORD n = ::GetModuleFileNameW(nullptr, buffer.data(), DWORD(buffer.size()));
-        if (n == 0) return CString();
-        if (n < buffer.size() - 1) return CString(buffer.data(), int(n));
-        if (buffer.size() >= 32768 * 2) return CString(buffer.data(), int(n));
-        buffer.resize(buffer.size() * 2);
-    }
+    return AfxGetModulePath(module);
 }
 
 BOOL ClaimSingleInstance(LPCWSTR name)

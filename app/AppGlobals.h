@@ -43,8 +43,8 @@ extern DWORD (*g_pfnGetVersion)();                              // ::GetVersion
 extern HRESULT (*g_pfnCreateTaskbarList)(ITaskbarList3** pp);   // CoCreateInstance(CLSID_TaskbarList)
 extern void (*g_pfnEndProcess)(UINT exitCode);                  // TerminateProcess of this process
 
-// The executable's full path (any length).
-CString GetModulePath();
+// The executable's full path, or a module's when one is given (any length).
+CString GetModulePath(HMODULE module = nullptr);
 
 // The single-instance guard: TRUE when this is the only process holding the named semaphore
 // `name` (the handle then stays open for the life of the process), FALSE when another holds it.

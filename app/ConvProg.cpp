@@ -335,9 +335,14 @@ void CConvProg::OnCancel()
         const BOOL wasPaused = m_bPaused;
         m_bPaused = TRUE;
         if (AfxMessageBox(L"Do You Want to Cancel?", MB_YESNO) != IDYES) {
-            // Go on as before the question: a run the user had paused stays paused, matching the
-            // button that still reads "Resume".
-            m_bPaused = wasPaused;
+            // No: the run goes on, also one that the user had paused before. The button and the
+            // taskbar then show it running, as Resume would: a running run whose button reads
+            // "Resume" would pause on the next click.
+            m_bPaused = FALSE;
+            if (wasPaused && m_bRunning) {
+                SetPauseButtonText(L"Pause");
+                SetTaskbarState(TBPF_NORMAL);
+            }
             return;
         }
         if (m_bRunning) {

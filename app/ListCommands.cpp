@@ -83,9 +83,9 @@ std::vector<int> FindRepeatedPaths(const CStringArray& paths)
     std::unordered_set<std::wstring> seen;
     for (int i = 0; i < (int)paths.GetSize(); ++i)
     {
-        // Folded the way CString::CompareNoCase folds, which follows the file system.
+        // Folded to upper case, as the file system folds names (CString::CompareNoCase agrees).
         CString key = paths[i];
-        key.MakeLower();
+        key.MakeUpper();
         if (!seen.insert(std::wstring(key.GetString(), key.GetLength())).second)
             repeated.push_back(i);
     }

@@ -203,6 +203,11 @@ protected:
     void AddFileToList(LoadJob& job, const CFileFind& finder, int& nIconIndex);
     static int GetSmallIconIndex(const CString& path);
     BOOL StartLoadJob(LoadJob* pJob);
+    // The control that had the keyboard when the running load started; the focus goes back to
+    // it when the load is over (a box shown during the load, or the tree disabled under the
+    // focus, leaves it elsewhere).
+    HWND m_hLoadFocus = nullptr;
+    void RestoreLoadFocus();
     // Asks for a folder and loads its files (and, with bSubfolders, those of its subfolders).
     void AddFolder(BOOL bSubfolders);
     void ClearFileList();

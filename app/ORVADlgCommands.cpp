@@ -368,5 +368,7 @@ void CORVADlg::RestoreIdleState()
 LRESULT CORVADlg::OnBusyEnded(WPARAM, LPARAM)
 {
     SetTimer(kTotalsTimer, kTotalsDelay, nullptr);
+    // The tree is usable again: the keyboard goes back to where the load was started.
+    RestoreLoadFocus();
     return 0;
 }

@@ -76,7 +76,7 @@ BOOL PickFolderWithDialog(CWnd* pOwner, BOOL bSubfolders, CString& folder)
     CFolderDialog dlg(title, nullptr, pOwner, BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_NEWDIALOGSTYLE);
     dlg.SetRootFolder(nullptr);
     if (dlg.DoModal() != IDOK) return FALSE;
-    folder = dlg.m_szPath;
+    folder = dlg.m_strPath;
     return !folder.IsEmpty();
 }
 
@@ -221,6 +221,8 @@ BOOL CORVADlg::StartLoader(AFX_THREADPROC proc, LPVOID param)
 
 BOOL CORVADlg::StartLoadJob(LoadJob* pJob)
 {
+    const HWND focus = ::GetFocus();
+    m_hLoadFocus = focus && ::IsChild(m_hWnd, focus) ? focus : nullptr;
     static const AFX_THREADPROC procs[] = {LoadFolderThread, AddFilesThread, AddFolderThread, AddDroppedThread};
     if (StartLoader(procs[pJob->kind], pJob)) return TRUE;
     delete pJob;
@@ -283,6 +285,19 @@ LRESULT CORVADlg::OnFilesDropped(WPARAM wParam, LPARAM)
         job->listed.insert(UpperPath(m_wndList.GetItemText(i, COL_PATH) + m_wndList.GetItemText(i, COL_NAME)));
     StartLoadJob(job);
     return 0;
+}
+
+void CORVADlg::RestoreLoadFocus()
+{
+    const HWND target = m_hLoadFocus;
+    if (!target || !::IsWindow(target) || !::IsWindowVisible(target) || !::IsWindowEnabled(target)) return;
+    // Not while a box or another window of the program is active, nor when the user has put the
+    // focus into the tree or the list during the load.
+    if (::GetActiveWindow() != m_hWnd) return;
+    const HWND focus = ::GetFocus();
+    for (const HWND pane : {m_wndTree.GetSafeHwnd(), m_wndList.GetSafeHwnd()})
+        if (focus && pane && (focus == pane || ::IsChild(pane, focus))) return;
+    ::SetFocus(target);
 }
 
 void CORVADlg::ClearFileList()

@@ -212,7 +212,7 @@ void COption::BrowseInto(int editId)
     GetDlgItemText(editId, start);
     CFolderDialog dlg(L"Specify the Output Folder", start.IsEmpty() ? nullptr : start.GetString(), this,
                       BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_NEWDIALOGSTYLE);
-    if (dlg.DoModal() == IDOK) SetDlgItemText(editId, dlg.m_szPath);
+    if (dlg.DoModal() == IDOK) SetDlgItemText(editId, dlg.m_strPath);
 }
 
 // Everything is read and checked first; only a dialog that closes stores its values.

@@ -1044,6 +1044,16 @@ BOOL CFileTreeCtrl::DisplayNetwork(HTREEITEM hParent)
 // ---------------------------------------------------------------------------------------------
 // Notifications and messages
 
+BOOL CFileTreeCtrl::IsStrictAncestor(HTREEITEM hAncestor, HTREEITEM hItem) const
+{
+    if (!hAncestor || !hItem)
+        return FALSE;
+    for (HTREEITEM hUp = GetParentItem(hItem); hUp; hUp = GetParentItem(hUp))
+        if (hUp == hAncestor)
+            return TRUE;
+    return FALSE;
+}
+
 BOOL CFileTreeCtrl::OnItemExpanding(NMHDR* pNMHDR, LRESULT* pResult)
 {
     auto* pNMTreeView = reinterpret_cast<NM_TREEVIEWW*>(pNMHDR);
@@ -1057,6 +1067,20 @@ BOOL CFileTreeCtrl::OnItemExpanding(NMHDR* pNMHDR, LRESULT* pResult)
     else if (nAction == TVE_COLLAPSE)
     {
         CWaitCursor wait;
+        // The selection cannot stay in the branch that goes away: it moves to the collapsed item
+        // here, with the usual selection-change notification, so that the owner follows it.
+        // Windows moves it and notifies by itself; Wine moves it without a notification.
+        if (IsStrictAncestor(hItem, GetSelectedItem()))
+        {
+            Select(hItem, TVGN_CARET);
+            // Selecting removes an item whose folder has vanished: then there is nothing left to
+            // collapse, and the tree must not go on with the removed item.
+            if (GetSelectedItem() != hItem)
+            {
+                *pResult = TRUE;
+                return FALSE;
+            }
+        }
         BOOL bHadChildren = HasChildrenFlag(hItem);
         Expand(hItem, TVE_COLLAPSE | TVE_COLLAPSERESET);
         CFileTreeCtrlItemInfo* pItem = GetItemInfo(hItem);

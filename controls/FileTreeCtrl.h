@@ -122,6 +122,8 @@ public:
     BOOL OpenSelected();
     BOOL DeleteSelected();
     CFileTreeCtrlItemInfo* GetItemInfo(HTREEITEM hItem) const;
+    // TRUE when hItem lies somewhere below hAncestor (not hAncestor itself).
+    BOOL IsStrictAncestor(HTREEITEM hAncestor, HTREEITEM hItem) const;
 
     // Read-only views for the owner and for tests.
     HTREEITEM GetRootTreeItem() const { return m_hRoot; }

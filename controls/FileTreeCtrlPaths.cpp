@@ -1,7 +1,6 @@
 // CFileTreeCtrl: from paths to items and back, the tests on paths and items, icons and drawing.
 #include "FileTreeCtrl.h"
 #include "ShareEnumerator.h"
-#include <wchar.h>
 
 // ---------------------------------------------------------------------------------------------
 // Paths and selection
@@ -17,8 +16,11 @@ HTREEITEM CFileTreeCtrl::FindChildByName(HTREEITEM hParent, const CString& sName
     for (HTREEITEM hChild = GetChildItem(hParent ? hParent : TVI_ROOT); hChild;
          hChild = GetNextSiblingItem(hChild))
     {
+        // Caseless the way the file system is, over all of Unicode: the walk upper-cases the
+        // path it looks for, and "САУНДТРЕК" must still find "Саундтрек".
         CFileTreeCtrlItemInfo* pItem = GetItemInfo(hChild);
-        if (pItem && _wcsicmp(pItem->ItemName, sName) == 0)
+        if (pItem && ::CompareStringOrdinal(pItem->ItemName, pItem->ItemName.GetLength(), sName,
+                                            sName.GetLength(), TRUE) == CSTR_EQUAL)
             return hChild;
     }
     return nullptr;

@@ -1,14 +1,14 @@
 // Folder picker.
 #include "FolderDialog.h"
 
+#include <vector>
+
 IMPLEMENT_DYNAMIC(CFolderDialog, CCommonDialog)
 
 CFolderDialog::CFolderDialog(LPCWSTR title, LPCWSTR startFolder, CWnd* pParent, UINT flags)
     : CCommonDialog(pParent)
 {
     ZeroMemory(&m_bi, sizeof(m_bi));
-    m_szStartFolder[0] = 0;
-    m_szPath[0] = 0;
     m_hWndBrowse = nullptr;
     m_bi.hwndOwner = pParent->GetSafeHwnd();
     m_bi.pidlRoot = nullptr;
@@ -16,9 +16,10 @@ CFolderDialog::CFolderDialog(LPCWSTR title, LPCWSTR startFolder, CWnd* pParent, 
     m_bi.ulFlags = flags;
     m_bi.lpfn = &CFolderDialog::BrowseCallbackProc;
     m_bi.lParam = reinterpret_cast<LPARAM>(this);
+    // The display name is the browser's own, of at most MAX_PATH characters; the paths are kept
+    // whole, however long.
     m_bi.pszDisplayName = new WCHAR[MAX_PATH]();
-    // Copied with a bound: a longer start folder is cut rather than overrunning the buffer.
-    if (startFolder) lstrcpynW(m_szStartFolder, startFolder, MAX_PATH);
+    if (startFolder) m_strStartFolder = startFolder;
 }
 
 CFolderDialog::~CFolderDialog()
@@ -36,7 +37,8 @@ INT_PTR CFolderDialog::DoModal()
         PostModal();
         return IDCANCEL;
     }
-    INT_PTR result = ::SHGetPathFromIDListW(pidl, m_szPath) ? IDOK : -1;
+    m_strPath.Empty();
+    INT_PTR result = PathFromItemIdList(pidl, m_strPath) ? IDOK : -1;
     ::CoTaskMemFree(pidl);
     PostModal();
     return result;
@@ -62,18 +64,29 @@ BOOL CFolderDialog::SetRootFolder(LPCWSTR path)
     return SUCCEEDED(hr);
 }
 
+BOOL CFolderDialog::PathFromItemIdList(LPCITEMIDLIST pidl, CString& path)
+{
+    // SHGetPathFromIDListW stops at MAX_PATH characters; the Ex form takes a buffer of any size
+    // (the longest path the system knows).
+    std::vector<WCHAR> buffer(32768, L'\0');
+    if (!pidl || !::SHGetPathFromIDListEx(pidl, buffer.data(), DWORD(buffer.size()), GPFIDL_DEFAULT))
+        return FALSE;
+    path = buffer.data();
+    return TRUE;
+}
+
 void CFolderDialog::OnInitialized()
 {
-    if (m_szStartFolder[0])
-        ::SendMessageW(m_hWndBrowse, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(m_szStartFolder));
+    if (!m_strStartFolder.IsEmpty())
+        ::SendMessageW(m_hWndBrowse, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(m_strStartFolder.GetString()));
 }
 
 void CFolderDialog::OnSelChanged(LPITEMIDLIST pidl)
 {
     if (!(m_bi.ulFlags & BIF_STATUSTEXT)) return;
-    WCHAR path[MAX_PATH] = {};
-    if (::SHGetPathFromIDListW(pidl, path))
-        ::SendMessageW(m_hWndBrowse, BFFM_SETSTATUSTEXTW, 0, reinterpret_cast<LPARAM>(path));
+    CString path;
+    if (PathFromItemIdList(pidl, path))
+        ::SendMessageW(m_hWndBrowse, BFFM_SETSTATUSTEXTW, 0, reinterpret_cast<LPARAM>(path.GetString()));
 }
 
 int CFolderDialog::OnValidateFailed(LPCWSTR)

@@ -22,8 +22,11 @@ public:
 
     static int CALLBACK BrowseCallbackProc(HWND hWnd, UINT uMsg, LPARAM lParam, LPARAM lpData);
 
+    // The file-system path of an item, whatever its length; FALSE when it has none.
+    static BOOL PathFromItemIdList(LPCITEMIDLIST pidl, CString& path);
+
     BROWSEINFOW m_bi;
-    WCHAR m_szStartFolder[MAX_PATH];
-    WCHAR m_szPath[MAX_PATH];
+    CString m_strStartFolder;  // selected when the browser opens; empty: none
+    CString m_strPath;         // the chosen folder, valid after IDOK
     HWND m_hWndBrowse;
 };

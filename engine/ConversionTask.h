@@ -98,7 +98,7 @@ UINT EffectsThread(LPVOID task);
 BOOL CheckSourceFile(const CString& path, UINT openFlags);
 // The first "%s (%d)%s" variant of `path`, counting from 2, that names nothing existing.
 CString MakeUniqueName(const CString& path);
-// Creates a folder and its missing parents. FALSE when it can't (or the path is too long).
+// Creates a folder and its missing parents, at any depth. FALSE when it can't.
 BOOL CreateFolderTree(const wchar_t* path);
 
 // The task being run now, and the flag that tells the effects stage that input is still coming.

@@ -5,6 +5,7 @@
 #include <shlwapi.h>
 
 #include <cwchar>
+#include <vector>
 
 UINT EncoderThread(LPVOID task)
 {
@@ -205,12 +206,14 @@ CString MakeUniqueName(const CString& path)
 BOOL CreateFolderTree(const wchar_t* path)
 {
     const size_t length = path ? wcslen(path) : 0;
-    if (length == 0 || length >= MAX_PATH) {
-        SetLastError(length ? ERROR_FILENAME_EXCED_RANGE : ERROR_PATH_NOT_FOUND);
+    if (length == 0) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
         return FALSE;
     }
-    wchar_t buffer[MAX_PATH];
-    wcscpy_s(buffer, MAX_PATH, path);
+    // A working copy of any length (folders deeper than MAX_PATH are made where the system
+    // allows such paths), cut at each separator in turn to make the parents first.
+    std::vector<wchar_t> copy(path, path + length + 1);
+    wchar_t* const buffer = copy.data();
     wchar_t* const end = buffer + length;
     wchar_t* p = end;
     bool descending = true;  // still looking for the first folder that exists or can be made

@@ -30,12 +30,7 @@ CString AFXAPI AfxGetMessageBoxCaption()
     CString caption;
     if (caption.LoadString(kAppTitleId) && !caption.IsEmpty())
         return caption;
-    wchar_t path[MAX_PATH] = L"";
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    caption = path;
-    caption = caption.Mid(caption.ReverseFind(L'\\') + 1);
-    int dot = caption.ReverseFind(L'.');
-    return dot > 0 ? caption.Left(dot) : caption;
+    return AfxGetExeBaseName();
 }
 
 namespace {

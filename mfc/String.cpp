@@ -44,14 +44,21 @@ void Lower(char* p, size_t n) { if (n) CharLowerBuffA(p, (DWORD)n); }
 
 int Sign(int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
 
-// Both texts folded to lower case (all of Unicode, not only ASCII), then compared code unit by
-// code unit; folding to lower case keeps MFC's order of "_" before letters.
+// Equal exactly when the file system takes the two texts for one name: CompareStringOrdinal folds
+// every character of Unicode through the system's own upper-case table, as NTFS does (not only
+// ASCII, and not by the user's language). Unequal texts are ordered as both folded to lower case,
+// which keeps MFC's order of "_" before letters.
 int CompareCaseless(const std::wstring& a, const wchar_t* b)
 {
-    std::wstring la(a), lb(b ? b : L"");
+    const std::wstring other(b ? b : L"");
+    const int same = CompareStringOrdinal(a.c_str(), (int)a.size(), other.c_str(), (int)other.size(), TRUE);
+    if (same == CSTR_EQUAL)
+        return 0;
+    std::wstring la(a), lb(other);
     Lower(&la[0], la.size());
     Lower(&lb[0], lb.size());
-    return la.compare(lb);
+    const int order = la.compare(lb);
+    return order != 0 ? order : same - CSTR_EQUAL;
 }
 int CompareCaseless(const std::string& a, const char* b)
 {

@@ -2,6 +2,7 @@
 #include "afxwin.h"
 
 #include <algorithm>
+#include <vector>
 
 IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
 
@@ -9,33 +10,41 @@ namespace {
 
 CWinApp* g_pApp;
 
-CString ExeBaseName()
+}  // namespace
+
+CString AFXAPI AfxGetModulePath(HMODULE hModule)
 {
-    wchar_t path[MAX_PATH] = {};
-    ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-    const wchar_t* name = path;
-    for (const wchar_t* p = path; *p; ++p)
-        if (*p == L'\\' || *p == L'/') name = p + 1;
-    CString s(name);
-    int dot = s.ReverseFind(L'.');
-    if (dot > 0) s = s.Left(dot);
-    return s;
+    // GetModuleFileNameW cuts the path at the buffer's end (saying so only through the returned
+    // length): grow the buffer until the whole path fits.
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        const DWORD n = ::GetModuleFileNameW(hModule, buffer.data(), DWORD(buffer.size()));
+        if (n == 0) return CString();
+        if (n < buffer.size() - 1 || buffer.size() >= 65536) return CString(buffer.data(), int(n));
+        buffer.resize(buffer.size() * 2);
+    }
 }
 
-}  // namespace
+CString AFXAPI AfxGetExeBaseName()
+{
+    CString name = AfxGetModulePath();
+    name = name.Mid(std::max(name.ReverseFind(L'\\'), name.ReverseFind(L'/')) + 1);
+    const int dot = name.ReverseFind(L'.');
+    return dot > 0 ? name.Left(dot) : name;
+}
 
 CWinApp* AFXAPI AfxGetApp() { return g_pApp; }
 
 LPCTSTR AFXAPI AfxGetAppName()
 {
     if (g_pApp && g_pApp->m_pszAppName) return g_pApp->m_pszAppName;
-    static CString* name = new CString(ExeBaseName());
+    static CString* name = new CString(AfxGetExeBaseName());
     return *name;
 }
 
 CWinApp::CWinApp(LPCTSTR lpszAppName)
 {
-    m_strExeName = ExeBaseName();
+    m_strExeName = AfxGetExeBaseName();
     m_strAppName = lpszAppName ? CString(lpszAppName) : m_strExeName;
     m_pszExeName = m_strExeName;
     m_pszAppName = m_strAppName;

@@ -203,6 +203,15 @@ CWinThread* AFXAPI AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam,
                                   LPSECURITY_ATTRIBUTES lpSecurityAttrs = nullptr);
 
 /////////////////////////////////////////////////////////////////////////////
+// The executable
+
+// Full path of a module (the executable when hModule is null), whatever its length; empty when
+// it cannot be read.
+CString AFXAPI AfxGetModulePath(HMODULE hModule = nullptr);
+// The executable's file name without folder and extension.
+CString AFXAPI AfxGetExeBaseName();
+
+/////////////////////////////////////////////////////////////////////////////
 // Message boxes
 
 // Shows a message box with the program's name as caption (the AFX_IDS_APP_TITLE string

@@ -656,15 +656,18 @@ TEST_F(ConvProgRun, TerminatedThreadsAreToldOutsideTheClosingDialog)
               boxes);
 }
 
-TEST_F(ConvProgRun, AnsweringNoKeepsTheRunAsItWas)
+// No to the cancel question lets the run go on, also one that was paused before the question;
+// the button then offers Pause again.
+TEST_F(ConvProgRun, AnsweringNoLetsTheRunGoOnAlsoAfterAPause)
 {
     const std::wstring src = Source(L"Long.mp3", 240.0);
     ScriptedConvProg dlg;
     dlg.m_nMode = CONV_MODE_SPLIT;
     AddTask(dlg, SplitTask(src, out + L"Long.mp3", 240.0));
     CAfxMessageBoxHookScope hook([](HWND, LPCTSTR, LPCTSTR, UINT) { return IDNO; });
-    BOOL pausedAfterNo = TRUE, pausedAfterNoWhilePaused = FALSE;
+    BOOL pausedAfterNo = TRUE, pausedAfterNoWhilePaused = TRUE;
     CString buttonAfterNoWhilePaused;
+    uint64_t atNo = 0, later = 0;
     dlg.Then([&] { return dlg.m_nTaskDoneSamples.load() > 0; }, [&] {
         dlg.Click(IDCANCEL);  // No, while running
         pausedAfterNo = dlg.m_bPaused.load();
@@ -672,14 +675,19 @@ TEST_F(ConvProgRun, AnsweringNoKeepsTheRunAsItWas)
         dlg.Click(IDCANCEL);  // No, while paused
         pausedAfterNoWhilePaused = dlg.m_bPaused.load();
         buttonAfterNoWhilePaused = dlg.Text(IDC_PAUSE_OR_OPEN);
+        atNo = dlg.m_nDoneSamples.load();
+    });
+    dlg.Then([&] { return dlg.m_nDoneSamples.load() > atNo; }, [&] {
+        later = dlg.m_nDoneSamples.load();
         dlg.m_bRunning = FALSE;  // end the run without waiting for it
     });
     dlg.After(200, [&] { dlg.Click(IDCANCEL); });
     dlg.DoModal();
     ASSERT_FALSE(dlg.timedOut);
     EXPECT_FALSE(pausedAfterNo);
-    EXPECT_TRUE(pausedAfterNoWhilePaused);
-    EXPECT_EQ(CString(L"Resume"), buttonAfterNoWhilePaused);
+    EXPECT_FALSE(pausedAfterNoWhilePaused);
+    EXPECT_EQ(CString(L"Pause"), buttonAfterNoWhilePaused);
+    EXPECT_GT(later, atNo) << "the encoder went on after No";
 }
 
 // The dialog's own handling of reports, with no tasks: the worker waits half a second before it

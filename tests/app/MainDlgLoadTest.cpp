@@ -4,14 +4,17 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
+#include <winioctl.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "AppGlobals.h"
 #include "MainDlgTestSupport.h"
 #include "Processing.h"
+#include "Settings.h"
 #include "TestAudio.h"
 
 namespace {
@@ -241,6 +244,136 @@ TEST(MainDlgLoad, TreeSelectionWithoutAndWithCtrlAndShift)
     s.Close();
 }
 
+// The last folder comes back at start-up, selected and listed, whatever letters its name has.
+TEST(MainDlgLoad, StartUpSelectsAndListsTheLastFolderWhateverItsLetters)
+{
+    const std::wstring base = testaudio::TempDir(L"load-names");
+    const wchar_t* const names[] = {
+        L"\u0421\u0430\u0443\u043d\u0434\u0442\u0440\u0435\u043a \u97f3\u697d",  // Саундтрек 音楽
+        L"M\u00fasica",                                                      // Música
+        L"\u00dcbungen",                                                     // Übungen
+        L"\u039c\u03bf\u03c5\u03c3\u03b9\u03ba\u03ae",                       // Μουσική
+        L"\u97f3\u697d",                                                     // 音楽
+        L"MiXeD \u00c4\u00f6\u00dc \u0416\u0436",                            // mixed case
+    };
+    for (const wchar_t* name : names) {
+        SCOPED_TRACE(testaudio::ToUtf8(name));
+        const std::wstring folder = base + L"\\" + name;
+        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+        Copy(folder + L"\\song.mp3");
+        MainDlgSession s;
+        g_strLastDir = folder.c_str();
+        ASSERT_TRUE(s.Open());
+        ASSERT_TRUE(MainDlgSession::PumpUntil([&] { return s.Dlg().m_wndList.GetItemCount() > 0; }, 10000));
+        ASSERT_TRUE(WaitIdle(s));
+        EXPECT_EQ(S(s.Dlg().m_wndTree.GetSelectedPath()), folder);
+        EXPECT_EQ(Names(s), std::vector<std::wstring>{L"song.mp3"});
+        EXPECT_EQ(StatusPane(s, 0).substr(0, 10), L"1 file(s) ");
+        s.Close();
+        EXPECT_EQ(S(g_strLastDir), folder) << "kept for the next start";
+    }
+}
+
+// Clicks the expand button (+/-) of a tree item with the real mouse.
+void ClickExpandButton(HWND tree, HTREEITEM item)
+{
+    TreeView_EnsureVisible(tree, item);
+    RECT text = {};
+    ASSERT_TRUE(TreeView_GetItemRect(tree, item, &text, TRUE));
+    POINT at = {-1, (text.top + text.bottom) / 2};
+    for (int x = text.left - 1; x >= 0 && at.x < 0; --x) {
+        TVHITTESTINFO hit = {};
+        hit.pt = POINT{x, at.y};
+        if (TreeView_HitTest(tree, &hit) == item && (hit.flags & TVHT_ONITEMBUTTON)) at.x = x;
+    }
+    ASSERT_GE(at.x, 0) << "the item shows no expand button";
+    ClientToScreen(tree, &at);
+    INPUT in[3] = {};
+    const DWORD flags[3] = {MOUSEEVENTF_MOVE, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP};
+    for (int i = 0; i < 3; ++i) {
+        in[i].type = INPUT_MOUSE;
+        in[i].mi.dx = at.x * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1);
+        in[i].mi.dy = at.y * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1);
+        in[i].mi.dwFlags = flags[i] | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE;
+    }
+    SendInput(3, in, sizeof(INPUT));
+    MainDlgSession::Pump(100);
+}
+
+// Collapsing a folder above the selected one moves the tree's selection to it; the list and the
+// status line follow, as for any other selection.
+TEST(MainDlgLoad, CollapsingAboveTheSelectionListsTheCollapsedFolder)
+{
+    const Library& lib = Lib();
+    MainDlgSession s;
+    ASSERT_TRUE(s.Open());
+    SelectFolder(s, lib.sub);
+    ASSERT_TRUE(WaitIdle(s));
+    ASSERT_EQ(Names(s), std::vector<std::wstring>{L"d.mp3"});
+    const HTREEITEM parent = TreeView_GetParent(s.Tree(), TreeView_GetSelection(s.Tree()));
+    ASSERT_NE(parent, nullptr);
+    ASSERT_TRUE(s.Dlg().m_wndTree.IsItemExpanded(parent));
+
+    ClickExpandButton(s.Tree(), parent);
+    ASSERT_TRUE(WaitIdle(s));
+    EXPECT_FALSE(s.Dlg().m_wndTree.IsItemExpanded(parent));
+    EXPECT_EQ(TreeView_GetSelection(s.Tree()), parent);
+    EXPECT_EQ(S(s.Dlg().m_wndTree.GetSelectedPath()), lib.dir);
+    EXPECT_EQ(Sorted(Names(s)), Sorted({L"a.mp3", L"B.MP3", L"hidden.mp3", L"old.mp3"}));
+    EXPECT_EQ(StatusPane(s, 0).substr(0, 10), L"4 file(s) ");
+    ExpectIdle(s);
+    s.Close();
+}
+
+// Presses Enter on the box that is up when the timer fires (the box's own loop runs the timer).
+void CALLBACK PressEnterOnTheBox(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(nullptr, id);
+    INPUT in[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        in[i].type = INPUT_KEYBOARD;
+        in[i].ki.wVk = VK_RETURN;
+        in[i].ki.dwFlags = i ? KEYEVENTF_KEYUP : 0;
+    }
+    SendInput(2, in, sizeof(INPUT));
+}
+
+// A load that shows a box (a file the decoder cannot read) gives the keyboard back to the tree
+// that started it: the arrow keys and Alt+Left work on the tree again afterwards.
+TEST(MainDlgLoad, FocusReturnsToTheTreeAfterALoadThatShowedABox)
+{
+    const Library& lib = Lib();
+    const std::wstring dir = testaudio::TempDir(L"load-focus");
+    Copy(dir + L"\\good.mp3");
+    Touch(dir + L"\\broken.mp3");
+    MainDlgSession s;
+    ASSERT_TRUE(s.Open());
+    int boxes = 0;
+    AfxSetMessageBoxHook([&](HWND owner, LPCTSTR text, LPCTSTR caption, UINT type) {
+        ++boxes;
+        SetTimer(nullptr, 0, 200, &PressEnterOnTheBox);
+        return MessageBoxW(owner, text, caption, type);
+    });
+
+    SelectFolder(s, lib.sub);
+    ASSERT_TRUE(WaitIdle(s));
+    SetFocus(s.Tree());
+    ASSERT_EQ(GetFocus(), s.Tree());
+    SelectFolder(s, dir);
+    ASSERT_TRUE(WaitIdle(s));
+    MainDlgSession::Pump(200);
+    ASSERT_EQ(boxes, 1) << "the broken file was reported";
+    EXPECT_EQ(Sorted(Names(s)), Sorted({L"broken.mp3", L"good.mp3"}));
+    EXPECT_EQ(GetFocus(), s.Tree());
+
+    // Alt+Left reaches the tree: back to the folder before.
+    s.PressKey(VK_LEFT, {VK_MENU});
+    ASSERT_TRUE(WaitIdle(s));
+    EXPECT_EQ(S(s.Dlg().m_wndTree.GetSelectedPath()), lib.sub);
+    EXPECT_EQ(Names(s), std::vector<std::wstring>{L"d.mp3"});
+    s.Close();
+}
+
 std::vector<std::wstring> g_pickedFiles;
 BOOL PickInjectedFiles(CWnd*, CStringArray& paths)
 {
@@ -353,12 +486,15 @@ TEST(MainDlgLoad, DropsKeepOrderIgnoreOtherTypesAndWaitForIdle)
     ASSERT_TRUE(WaitIdle(s));
     EXPECT_EQ(Names(s).back(), L"e.mp3");
 
-    // Refused while busy.
-    const size_t before = Rows(s).size();
+    // Refused while busy: nothing starts, and nothing is added once the busy state is over.
+    const std::vector<std::wstring> before = Names(s);
     g_bBusy = TRUE;
     Drop(s, {lib.dir + L"\\B.MP3"});
-    g_bBusy = FALSE;
     EXPECT_FALSE(s.Dlg().IsLoaderRunning());
+    g_bBusy = FALSE;
+    ASSERT_TRUE(WaitIdle(s));
+    MainDlgSession::Pump(100);
+    EXPECT_EQ(Names(s), before);
     // ... and while a load runs.
     SelectFolder(s, BigFolder());
     ASSERT_TRUE(s.Dlg().IsLoaderRunning());
@@ -366,7 +502,6 @@ TEST(MainDlgLoad, DropsKeepOrderIgnoreOtherTypesAndWaitForIdle)
     ASSERT_TRUE(WaitIdle(s));
     EXPECT_EQ(Rows(s).size(), 400u);  // the tree selection cleared the list; the drop added nothing
     for (const auto& n : Names(s)) EXPECT_NE(n, L"B.MP3");
-    (void)before;
     s.Close();
 }
 
@@ -466,6 +601,82 @@ TEST(MainDlgLoad, SortSelectAllDeleteAndCloseDuringASlowLoad)
 
 namespace {
 
+// Makes `link` a junction to the folder `target` (the reparse data of a mount point).
+bool MakeJunction(const std::wstring& link, const std::wstring& target)
+{
+    if (!CreateDirectoryW(link.c_str(), nullptr)) return false;
+    HANDLE h = CreateFileW(link.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    bool made = false;
+    if (h != INVALID_HANDLE_VALUE) {
+        const std::wstring substitute = L"\\??\\" + target;
+        const WORD subBytes = WORD(substitute.size() * sizeof(wchar_t));
+        const WORD printBytes = WORD(target.size() * sizeof(wchar_t));
+        std::vector<BYTE> data(8 + 8 + subBytes + 2 + printBytes + 2, 0);
+        auto put16 = [&](size_t at, WORD v) { memcpy(&data[at], &v, 2); };
+        const DWORD tag = IO_REPARSE_TAG_MOUNT_POINT;
+        memcpy(&data[0], &tag, 4);
+        put16(4, WORD(data.size() - 8));      // reparse data length
+        put16(8, 0);                          // substitute name offset
+        put16(10, subBytes);                  // and length
+        put16(12, WORD(subBytes + 2));        // print name offset
+        put16(14, printBytes);                // and length
+        memcpy(&data[16], substitute.c_str(), subBytes);
+        memcpy(&data[16 + subBytes + 2], target.c_str(), printBytes);
+        DWORD done = 0;
+        made = DeviceIoControl(h, FSCTL_SET_REPARSE_POINT, data.data(), DWORD(data.size()), nullptr, 0, &done,
+                               nullptr) != FALSE;
+        CloseHandle(h);
+    }
+    if (!made) RemoveDirectoryW(link.c_str());
+    return made;
+}
+
+// Makes `link` a link to the folder `target` that the system reports as a reparse point. Where
+// the file system takes junctions, a junction. This Wine takes none (FSCTL_SET_REPARSE_POINT
+// fails with ERROR_NOT_SUPPORTED, and CreateSymbolicLinkW answers TRUE but makes nothing); it
+// reports a Unix symbolic link as a reparse point, so there the link is made with ln.
+bool MakeFolderLink(const std::wstring& link, const std::wstring& target)
+{
+    if (MakeJunction(link, target)) return true;
+    HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    auto unixName = reinterpret_cast<char*(CDECL*)(LPCWSTR)>(
+        reinterpret_cast<void*>(GetProcAddress(kernel, "wine_get_unix_file_name")));
+    auto dosName = reinterpret_cast<WCHAR*(CDECL*)(LPCSTR)>(
+        reinterpret_cast<void*>(GetProcAddress(kernel, "wine_get_dos_file_name")));
+    if (!unixName || !dosName) return false;
+    auto unixPath = [&](const std::wstring& path) {
+        char* name = unixName(path.c_str());
+        std::wstring wide;
+        if (name) {
+            const int n = MultiByteToWideChar(CP_UTF8, 0, name, -1, nullptr, 0);
+            wide.resize(size_t(n > 0 ? n - 1 : 0));
+            if (n > 1) MultiByteToWideChar(CP_UTF8, 0, name, -1, &wide[0], n);
+            HeapFree(GetProcessHeap(), 0, name);
+        }
+        return wide;
+    };
+    const size_t slash = link.rfind(L'\\');
+    const std::wstring from = unixPath(target), to = unixPath(link.substr(0, slash)) + L"/" + link.substr(slash + 1);
+    WCHAR* ln = dosName("/bin/ln");
+    if (from.empty() || !ln) return false;
+    std::wstring command = L"ln -s \"" + from + L"\" \"" + to + L"\"";
+    STARTUPINFOW si = {};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi = {};
+    const BOOL started = CreateProcessW(ln, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+    HeapFree(GetProcessHeap(), 0, ln);
+    if (!started) return false;
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    // A Unix program runs on its own; its handle says nothing about its end.
+    const DWORD begin = GetTickCount();
+    DWORD attributes;
+    while ((attributes = GetFileAttributesW(link.c_str())) == INVALID_FILE_ATTRIBUTES && GetTickCount() - begin < 10000)
+        Sleep(20);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
 // A folder that links back to itself further down, and a folder path far longer than 256
 // characters: the scan ends, lists each file once, and keeps the whole path.
 TEST(MainDlgLoad, ScanSkipsLinksAndKeepsLongPaths)
@@ -475,8 +686,10 @@ TEST(MainDlgLoad, ScanSkipsLinksAndKeepsLongPaths)
     CreateDirectoryW(inner.c_str(), nullptr);
     Copy(root + L"\\top.mp3");
     Copy(inner + L"\\in.mp3");
-    const bool linked =
-        CreateSymbolicLinkW((inner + L"\\back").c_str(), root.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY) != FALSE;
+    const std::wstring back = inner + L"\\back";
+    ASSERT_TRUE(MakeFolderLink(back, root)) << "no link to scan through";
+    ASSERT_NE(GetFileAttributesW((back + L"\\inner\\in.mp3").c_str()), INVALID_FILE_ATTRIBUTES)
+        << "the link leads back to the root";
 
     std::wstring deep = root;
     while (deep.size() < 300) {
@@ -484,7 +697,7 @@ TEST(MainDlgLoad, ScanSkipsLinksAndKeepsLongPaths)
         CreateDirectoryW(deep.c_str(), nullptr);
     }
     Copy(deep + L"\\deep.mp3");
-    const bool deepMade = GetFileAttributesW((deep + L"\\deep.mp3").c_str()) != INVALID_FILE_ATTRIBUTES;
+    ASSERT_NE(GetFileAttributesW((deep + L"\\deep.mp3").c_str()), INVALID_FILE_ATTRIBUTES);
 
     InjectedPickers pickers;
     MainDlgSession s;
@@ -492,17 +705,18 @@ TEST(MainDlgLoad, ScanSkipsLinksAndKeepsLongPaths)
     g_pickedFolder = root;
     s.SendCommand(ID_ADD_FOLDER_INCLUDING);
     ASSERT_TRUE(WaitIdle(s, 20000));
-    std::vector<std::wstring> expected = {L"top.mp3", L"in.mp3"};
-    if (deepMade) expected.push_back(L"deep.mp3");
-    EXPECT_EQ(Sorted(Names(s)), Sorted(expected)) << (linked ? "with a link" : "no link could be made");
-    for (const Row& r : Rows(s))
+    EXPECT_EQ(Sorted(Names(s)), Sorted({L"top.mp3", L"in.mp3", L"deep.mp3"}));
+    for (const Row& r : Rows(s)) {
+        if (r.cells[COL_NAME] == L"in.mp3") { EXPECT_EQ(r.cells[COL_PATH], inner + L"\\"); }
         if (r.cells[COL_NAME] == L"deep.mp3") {
             EXPECT_EQ(r.cells[COL_PATH], deep + L"\\");
             EXPECT_FALSE(r.rec->m_bDead);
         }
+    }
     ExpectIdle(s);
     s.Close();
-    if (linked) RemoveDirectoryW((inner + L"\\back").c_str());
+    // A junction goes with RemoveDirectoryW; a Unix link under Wine with DeleteFileW.
+    if (!RemoveDirectoryW(back.c_str())) DeleteFileW(back.c_str());
 }
 
 }  // namespace

@@ -86,11 +86,17 @@ TEST(SundralProcess, SecondCopyEndsAtOnceAndTheFirstClosesWithExitCode1)
     ::GetWindowTextW(main, title, 64);
     EXPECT_STREQ(title, L"Sundral");
 
+    // The second copy is watched while it runs: a window it shows, even for a moment before it
+    // ends, is seen.
     Process second;
     ASSERT_TRUE(second.Start(exe));
-    ASSERT_EQ(::WaitForSingleObject(second.pi.hProcess, 30000), WAIT_OBJECT_0) << "the second copy ends by itself";
+    HWND shown = nullptr;
+    const DWORD start = ::GetTickCount();
+    while (::WaitForSingleObject(second.pi.hProcess, 1) == WAIT_TIMEOUT && ::GetTickCount() - start < 30000)
+        if (HWND h = WindowOf(second.pi.dwProcessId)) shown = h;
+    ASSERT_EQ(::WaitForSingleObject(second.pi.hProcess, 0), WAIT_OBJECT_0) << "the second copy ends by itself";
     EXPECT_EQ(second.ExitCode(), 0u);
-    EXPECT_EQ(WindowOf(second.pi.dwProcessId), nullptr);
+    EXPECT_EQ(shown, nullptr) << "the second copy showed a window";
     EXPECT_TRUE(::IsWindow(main)) << "the first copy is left alone";
 
     ::PostMessageW(main, WM_CLOSE, 0, 0);

@@ -16,6 +16,7 @@
 #include "RingBuffer.h"
 #include "Settings.h"
 #include "SettingsFile.h"
+#include "TestAudio.h"
 
 namespace {
 
@@ -337,11 +338,25 @@ TEST(MainDlgStartup, ModulePathIsNotCutAtTheOldLimit)
 {
     const CString path = GetModulePath();
     EXPECT_EQ(path.Right(4).MakeLower(), L".exe");
-    wchar_t small[MAX_PATH] = {};
-    ::GetModuleFileNameW(nullptr, small, MAX_PATH);
-    EXPECT_STREQ(path, small);
-    const CString help = GetHelpFilePath();
-    EXPECT_EQ(help, path.Left(path.ReverseFind(L'\\')) + L"\\Help.chm");
+    const CString folder = path.Left(path.ReverseFind(L'\\'));
+    EXPECT_EQ(GetHelpFilePath(), folder + L"\\Help.chm");
+    EXPECT_EQ(AfxGetExeBaseName(), L"app_tests");
+
+    // A module in a folder deeper than the old 260-character limit. Wine refuses to start a
+    // program from such a folder (CreateProcessW fails with ERROR_INVALID_NAME), so a library
+    // loaded from there stands in for the program: the system reads both paths the same way.
+    CString deep = testaudio::TempDir(L"deep-module").c_str();
+    while (deep.GetLength() < 300) {
+        deep += L"\\a-rather-long-folder-name";
+        ::CreateDirectoryW(deep, nullptr);
+    }
+    const CString library = deep + L"\\lame_enc.dll";
+    ASSERT_TRUE(::CopyFileW(folder + L"\\lame_enc.dll", library, FALSE));
+    HMODULE module = ::LoadLibraryW(library);
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(std::wstring(GetModulePath(module)), std::wstring(library));
+    EXPECT_EQ(std::wstring(AfxGetModulePath(module)), std::wstring(library));
+    ::FreeLibrary(module);
 }
 
 TEST(MainDlgStartup, SingleInstanceGuardLetsOnlyTheFirstClaimRun)

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "AppGlobals.h"
 #include "resource.h"
 
 namespace {
@@ -110,12 +111,37 @@ TEST(Resources, BusyIndicatorAndAboutTemplates)
     EXPECT_NEAR(145, about.DialogUnits().cy, 2);
 }
 
+// The manifest of a module as text (empty when it has none).
+std::string ManifestOf(HMODULE module)
+{
+    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+    if (!found) return std::string();
+    const char* data = static_cast<const char*>(LockResource(LoadResource(module, found)));
+    return data ? std::string(data, SizeofResource(module, found)) : std::string();
+}
+
 TEST(Resources, IconsAndManifest)
 {
     HINSTANCE inst = GetModuleHandleW(nullptr);
     EXPECT_NE(nullptr, LoadIconW(inst, MAKEINTRESOURCEW(IDR_MAINFRAME)));
     EXPECT_NE(nullptr, LoadIconW(inst, MAKEINTRESOURCEW(IDI_JOIN)));
-    EXPECT_NE(nullptr, FindResourceW(inst, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24)));
+
+    // Sundral.exe itself: common controls 6, and paths past 260 characters on Windows 10 and
+    // later (where the system's long-path setting is on).
+    const CString tests = GetModulePath();  // ...\tests\bin\app_tests.exe
+    CString build = tests.Left(tests.ReverseFind(L'\\'));
+    build = build.Left(build.ReverseFind(L'\\'));
+    build = build.Left(build.ReverseFind(L'\\'));
+    HMODULE program = LoadLibraryExW(build + L"\\Sundral\\Sundral.exe", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(nullptr, program);
+    const std::string manifest = ManifestOf(program);
+    FreeLibrary(program);
+    EXPECT_NE(std::string::npos, manifest.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""));
+    const size_t settings = manifest.find("<windowsSettings xmlns:ws2=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">");
+    ASSERT_NE(std::string::npos, settings) << manifest;
+    const size_t aware = manifest.find("<ws2:longPathAware>true</ws2:longPathAware>", settings);
+    EXPECT_NE(std::string::npos, aware);
+    EXPECT_LT(aware, manifest.find("</windowsSettings>", settings));
 }
 
 }  // namespace

@@ -53,9 +53,11 @@ TEST(Taskbar, FollowsTheRunOnTheMainWindowsButton)
     mainWnd.Attach(main);
     g_pMainWnd = &mainWnd;
     g_pTaskbarList = &taskbar;
-    CAfxMessageBoxHookScope hook([](HWND, LPCTSTR, LPCTSTR, UINT) { return IDYES; });
+    // The first cancel question is answered No, the later ones Yes.
+    int questions = 0;
+    CAfxMessageBoxHookScope hook([&](HWND, LPCTSTR, LPCTSTR, UINT) { return questions++ ? IDYES : IDNO; });
 
-    std::vector<std::wstring> atError, atPause, atResume;
+    std::vector<std::wstring> atError, atPause, atNo, atResume;
     {
         TaskbarConvProg dlg;  // no tasks: the worker finds nothing to do for half a second
         dlg.m_nMode = CONV_MODE_SPLIT;
@@ -65,6 +67,9 @@ TEST(Taskbar, FollowsTheRunOnTheMainWindowsButton)
                 atError = taskbar.calls;
                 dlg.Click(IDC_PAUSE_OR_OPEN);
                 atPause = taskbar.calls;
+                dlg.Click(IDCANCEL);  // answered No: the paused run goes on
+                atNo = taskbar.calls;
+                dlg.Click(IDC_PAUSE_OR_OPEN);
                 dlg.Click(IDC_PAUSE_OR_OPEN);
                 atResume = taskbar.calls;
                 dlg.Click(IDCANCEL);  // answered Yes
@@ -104,6 +109,7 @@ TEST(Taskbar, FollowsTheRunOnTheMainWindowsButton)
     EXPECT_EQ(normal, atError.front()) << "the dialog opens with normal progress";
     EXPECT_EQ(error, atError.back());
     EXPECT_EQ(paused, atPause.back());
+    EXPECT_EQ(normal, atNo.back());
     EXPECT_EQ(normal, atResume.back());
     ASSERT_GE(all.size(), 2u);
     EXPECT_EQ(aborting, all[all.size() - 2]);

@@ -1,6 +1,7 @@
 // The folder tree in a real window under Xvfb, on fixture folders on drive C:.
 #include "FileTreeTestSupport.h"
 #include <algorithm>
+#include <iterator>
 
 using namespace filetree_test;
 
@@ -269,6 +270,53 @@ TEST_F(FileTreeTest, SelectedPathRoundTrips)
     EXPECT_NE(tree.GetSelectedItem(), nullptr);
 }
 
+// Folder names with letters outside ASCII are found by their path in any case, as the file
+// system finds them, also below one another and again after a refresh (which rebuilds the
+// selection and the history from paths).
+TEST_F(FileTreeTest, NamesBeyondAsciiAreFoundByPathInAnyCase)
+{
+    const wchar_t* const names[] = {
+        L"\u0421\u0430\u0443\u043d\u0434\u0442\u0440\u0435\u043a \u97f3\u697d",  // Саундтрек 音楽
+        L"M\u00fasica",                                                      // Música
+        L"\u00dcbungen",                                                     // Übungen
+        L"\u039c\u03bf\u03c5\u03c3\u03b9\u03ba\u03ae",                       // Μουσική (Greek)
+        L"\u97f3\u697d",                                                     // 音楽 (no case at all)
+        L"MiXeD \u00c4\u00f6\u00dc \u0416\u0436",                            // mixed case, ÄöÜ Жж
+    };
+    for (const wchar_t* name : names)
+    {
+        fx.Folder(name);
+        fx.Folder((CString(name) + L"\\\u0401\u043b\u043a\u0430").GetString());  // Ёлка below it
+    }
+    Build();
+    for (size_t i = 0; i < std::size(names); i++)
+    {
+        SCOPED_TRACE(testing::Message() << "name " << i);
+        const CString path = fx(names[i]);
+        HTREEITEM item = tree.SetSelectedPath(path, FALSE);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(tree.GetSelectedItem(), item);
+        EXPECT_EQ(tree.GetSelectedPath(), path);
+        CString upper = path, lower = path;
+        upper.MakeUpper();
+        lower.MakeLower();
+        EXPECT_EQ(Item(upper), item);
+        EXPECT_EQ(Item(lower), item);
+        HTREEITEM below = tree.SetSelectedPath(upper + L"\\\u0401\u041b\u041a\u0410", FALSE);  // ЁЛКА
+        ASSERT_NE(below, nullptr);
+        EXPECT_EQ(tree.GetParentItem(below), item);
+    }
+
+    // After a refresh the selection and Back still find them.
+    const CString first = fx(names[0]);
+    tree.SetSelectedPath(first, FALSE);
+    tree.SetSelectedPath(fx(names[1]), FALSE);
+    tree.Refresh();
+    EXPECT_EQ(tree.GetSelectedPath(), fx(names[1]));
+    ASSERT_TRUE(tree.Back());
+    EXPECT_EQ(tree.GetSelectedPath(), first);
+}
+
 TEST_F(FileTreeTest, OnlyPathsInsideTheProfileAreFoundBelowIt)
 {
     Build();
@@ -348,6 +396,56 @@ TEST_F(FileTreeTest, CollapseAndExpandAgainReadsTheFolderAgain)
     ::RemoveDirectoryW(fx(L"early\\x"));
     tree.Expand(early, TVE_EXPAND);
     EXPECT_FALSE(tree.HasChildrenFlag(early));
+}
+
+// A click on the expand button (+/-) of an item.
+void ClickExpandButton(CFileTreeCtrl& tree, HTREEITEM item)
+{
+    tree.EnsureVisible(item);
+    CRect text;
+    ASSERT_TRUE(tree.GetItemRect(item, &text, TRUE));
+    POINT at = {-1, text.CenterPoint().y};
+    for (int x = text.left - 1; x >= 0 && at.x < 0; --x)
+    {
+        UINT flags = 0;
+        if (tree.HitTest(CPoint(x, at.y), &flags) == item && (flags & TVHT_ONITEMBUTTON))
+            at.x = x;
+    }
+    ASSERT_GE(at.x, 0) << "the item shows no expand button";
+    ::PostMessageW(tree.GetSafeHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    ::SendMessageW(tree.GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    PumpUntil(nullptr, 50);
+}
+
+// Collapsing a folder above the selection selects the collapsed folder through a real selection
+// change (the history records the step), on Wine as on Windows. A collapsed folder that vanished
+// from disk leaves the tree instead.
+TEST_F(FileTreeTest, CollapsingAboveTheSelectionSelectsTheCollapsedFolder)
+{
+    fx.Folder(L"a");
+    fx.Folder(L"a\\b");
+    fx.Folder(L"c");
+    fx.Folder(L"c\\d");
+    Build();
+    HTREEITEM b = tree.SetSelectedPath(fx(L"a\\b"), FALSE);
+    ASSERT_NE(b, nullptr);
+    HTREEITEM a = tree.GetParentItem(b);
+    tree.selectedPaths.clear();
+    ClickExpandButton(tree, a);
+    EXPECT_FALSE(tree.IsItemExpanded(a));
+    EXPECT_EQ(tree.GetChildItem(a), nullptr);
+    EXPECT_EQ(tree.GetSelectedItem(), a);
+    EXPECT_EQ(tree.selectedPaths, std::vector<CString>{fx(L"a")});
+
+    HTREEITEM d = tree.SetSelectedPath(fx(L"c\\d"), FALSE);
+    ASSERT_NE(d, nullptr);
+    HTREEITEM c = tree.GetParentItem(d);
+    ASSERT_TRUE(::RemoveDirectoryW(fx(L"c\\d")));
+    ASSERT_TRUE(::RemoveDirectoryW(fx(L"c")));
+    ClickExpandButton(tree, c);
+    EXPECT_EQ(Item(fx(L"c")), nullptr);
+    EXPECT_EQ(tree.GetSelectedPath(), fx.Path());
+    EXPECT_EQ(Item(fx(L"a")), a);
 }
 
 TEST_F(FileTreeTest, RemovableAndCdDrivesThroughTheirDriveTypes)

@@ -133,6 +133,7 @@ public:
 
     std::vector<CString> shellVerbs;  // "open" for the default verb
     int refreshCount = 0;
+    std::vector<CString> selectedPaths;  // the path of every selection change the tree heard of
 
     UINT QueryDriveType(const CString& root) override
     {
@@ -217,6 +218,11 @@ public:
     {
         refreshCount++;
         CFileTreeCtrl::Refresh();
+    }
+    void OnSelectionChanged(NM_TREEVIEWW* pNMTreeView, const CString& sPath) override
+    {
+        selectedPaths.push_back(sPath);
+        CFileTreeCtrl::OnSelectionChanged(pNMTreeView, sPath);
     }
 
     // Access to the custom-draw handler.

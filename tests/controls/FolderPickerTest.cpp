@@ -64,7 +64,7 @@ TEST(FolderPicker, OkReturnsTheStartFolderSelected)
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_TRUE(dlg.sawBrowser);
     EXPECT_EQ(dlg.m_hWndBrowse, nullptr) << "the browser handle is only there during a callback";
-    EXPECT_EQ(lstrcmpiW(dlg.m_szPath, folder), 0) << CStringA(dlg.m_szPath).GetString();
+    EXPECT_EQ(lstrcmpiW(dlg.m_strPath, folder), 0) << CStringA(dlg.m_strPath).GetString();
     ::RemoveDirectoryW(folder);
 }
 
@@ -73,14 +73,14 @@ TEST(FolderPicker, CancelReturnsNothing)
     CClosingFolderDialog dlg(nullptr, IDCANCEL);
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_TRUE(dlg.sawBrowser);
-    EXPECT_EQ(dlg.m_szPath[0], L'\0');
+    EXPECT_TRUE(dlg.m_strPath.IsEmpty());
 }
 
-TEST(FolderPicker, LongStartFolderIsCutToTheBuffer)
+TEST(FolderPicker, LongStartFolderIsKeptWhole)
 {
     CString longPath(L'x', 1000);
     CFolderDialog dlg(L"Pick", longPath, nullptr, 0x51);
-    EXPECT_EQ(wcslen(dlg.m_szStartFolder), (size_t)MAX_PATH - 1);
+    EXPECT_EQ(dlg.m_strStartFolder, longPath);
     EXPECT_TRUE(dlg.IsKindOf(RUNTIME_CLASS(CCommonDialog)));
     EXPECT_STREQ(dlg.GetRuntimeClass()->m_lpszClassName, "CFolderDialog");
 }

@@ -55,6 +55,8 @@ TEST(Naming, CreateFolderTree)
 {
     const std::wstring dir = testaudio::TempDir(L"folders");
     Touch(dir + L"\\file");
+    std::wstring deep = dir;  // deeper than the old 260-character limit
+    while (deep.size() < 300) deep += L"\\a-rather-long-folder-name";
     struct Case {
         std::wstring path;
         BOOL result;
@@ -65,7 +67,8 @@ TEST(Naming, CreateFolderTree)
         {dir + L"\\s\\t\\", TRUE},          // a trailing separator
         {dir + L"\\file\\sub", FALSE},      // under a file
         {dir + L"\\file", FALSE},           // a file is no folder
-        {dir + L"\\" + std::wstring(300, L'n'), FALSE},  // longer than a path may be
+        {dir + L"\\" + std::wstring(300, L'n'), FALSE},  // a name longer than a name may be
+        {deep, TRUE},
         {L"", FALSE},
     };
     for (const auto& c : cases) {
