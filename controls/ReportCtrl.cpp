@@ -31,13 +31,14 @@ BEGIN_MESSAGE_MAP(CReportCtrl, CListCtrl)
     ON_MESSAGE(LVM_SETCOLUMNWIDTH, OnSetColumnWidth)
     ON_MESSAGE(WM_REPORT_INVOKE, OnInvoke)
     ON_MESSAGE(WM_REPORT_NORMALIZE_ORDER, OnNormalizeColumnOrder)
+    ON_MESSAGE(WM_REPORT_SHOW_EDIT, OnShowEdit)
     ON_NOTIFY_REFLECT(LVN_COLUMNCLICK, OnColumnClick)
     ON_NOTIFY_REFLECT(NM_CUSTOMDRAW, OnCustomDraw)
 END_MESSAGE_MAP()
 
 CReportCtrl::CReportCtrl()
     : m_pNotifyWnd(NULL), m_bShowEmptyTips(FALSE), m_pEditor(new CEdit), m_bEditable(FALSE), m_nEditRow(-1),
-      m_nEditColumn(-1), m_nEditAlign(0)
+      m_nEditColumn(-1), m_pEditItem(NULL), m_nEditAlign(0)
 {
 }
 
@@ -94,6 +95,7 @@ void CReportCtrl::OnDestroy()
     if (m_pEditor && m_pEditor->m_hWnd)
         m_pEditor->DestroyWindow();
     m_nEditRow = m_nEditColumn = -1;
+    m_pEditItem = NULL;
     FreeAllRecords();
     CListCtrl::DeleteAllItems();
     CListCtrl::OnDestroy();
@@ -144,7 +146,6 @@ int CReportCtrl::InsertItemEx(UINT nMask, int nItem, LPCWSTR lpszText, UINT nSta
                               DWORD_PTR dwData)
 {
     return OnOwnThread([=]() {
-        EndEdit(TRUE);
         // The record goes in with the item: setting it afterwards would be another change with
         // its own notifications for every row a load adds.
         ReportItemData* pData = new ReportItemData;
@@ -157,6 +158,8 @@ int CReportCtrl::InsertItemEx(UINT nMask, int nItem, LPCWSTR lpszText, UINT nSta
             delete pData;
             return -1;
         }
+        if (index <= m_nEditRow)
+            KeepEditOnItsRow();
         return index;
     });
 }
@@ -177,23 +180,26 @@ int CReportCtrl::AppendRow(const CStringArray& cells, int nImage, DWORD_PTR dwDa
 BOOL CReportCtrl::DeleteItemEx(int nItem, BOOL bSelectNext)
 {
     return OnOwnThread([=]() {
-        EndEdit(m_nEditRow != nItem);
-        // The owner's handler of a committed edit may have changed the list.
         if (!IsValidItem(nItem))
             return FALSE;
+        if (nItem == m_nEditRow)
+            CloseEditor();
         if (bSelectNext && nItem + 1 < GetItemCount())
             CListCtrl::SetItemState(nItem + 1, LVIS_SELECTED, LVIS_SELECTED);
         FreeItemRecord(nItem);
-        return CListCtrl::DeleteItem(nItem);
+        const BOOL deleted = CListCtrl::DeleteItem(nItem);
+        KeepEditOnItsRow();
+        return deleted;
     });
 }
 
 int CReportCtrl::DeleteItemsByState(int nFlags)
 {
     return OnOwnThread([=]() {
-        EndEdit(FALSE);
         if (nFlags == 0)
             return 0;
+        if ((nFlags & RC_ITEM_ALL) || (IsEditing() && ItemStatesMatch(GetItemStates(m_nEditRow), nFlags)))
+            CloseEditor();
         BOOL locked = ::LockWindowUpdate(m_hWnd);
         int deleted = 0;
         if (nFlags & RC_ITEM_ALL)
@@ -215,6 +221,7 @@ int CReportCtrl::DeleteItemsByState(int nFlags)
         }
         if (locked)
             ::LockWindowUpdate(NULL);
+        KeepEditOnItsRow();
         return deleted;
     });
 }
@@ -248,7 +255,9 @@ BOOL CReportCtrl::SetItemUserData(int nItem, DWORD_PTR dwData)
 BOOL CReportCtrl::SetItemText(int nItem, int nColumn, LPCWSTR lpszText)
 {
     return OnOwnThread([=]() {
-        EndEdit(TRUE);
+        // New text under the editor: the edit of the old text is void.
+        if (nItem == m_nEditRow && nColumn == m_nEditColumn)
+            CloseEditor();
         return CListCtrl::SetItemText(nItem, nColumn, lpszText);
     });
 }
@@ -278,8 +287,6 @@ int CReportCtrl::GetCellImage(int nItem, int nColumn) const
 int CReportCtrl::MoveItem(int nItem, int nNewIndex)
 {
     return OnOwnThread([=]() {
-        EndEdit(TRUE);
-        // The owner's handler of a committed edit may have changed the list.
         if (!IsValidItem(nItem))
             return -1;
         const int count = GetItemCount();
@@ -312,6 +319,7 @@ int CReportCtrl::MoveItem(int nItem, int nNewIndex)
         CListCtrl::SetItemData(index, (DWORD_PTR)pData);
         BOOL ok = TRUE;
         ApplyItemStatesNow(index, states, ok);
+        KeepEditOnItsRow();
         return index;
     });
 }

@@ -25,6 +25,9 @@
 #define WM_REPORT_INVOKE 0xA713
 // Internal: posted to itself after a header drag, to put the column order right.
 #define WM_REPORT_NORMALIZE_ORDER (WM_REPORT_INVOKE + 1)
+// Internal: posted to itself when an open edit's row moved, to bring the row into view once the
+// change is over and drawing is on again.
+#define WM_REPORT_SHOW_EDIT (WM_REPORT_INVOKE + 2)
 
 class CReportCtrl : public CListCtrl
 {
@@ -154,6 +157,7 @@ protected:
     afx_msg void OnCustomDraw(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg LRESULT OnInvoke(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnNormalizeColumnOrder(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnShowEdit(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -183,6 +187,14 @@ private:
         }
     }
 
+    // The in-place editor: hidden, no edit open (nothing written, nothing told).
+    void CloseEditor();
+    CRect EditCellRect(int nRow, int nColumn) const;
+    int FindItemByRecord(const ReportItemData* pItem) const;
+    // After the program changed the rows: the open edit follows its row, or is cancelled when the
+    // row is gone.
+    void KeepEditOnItsRow();
+
     ReportItemData* GetItemRecord(int nItem) const;
     void FreeItemRecord(int nItem);
     void FreeAllRecords();
@@ -205,5 +217,6 @@ private:
     BOOL m_bEditable;
     int m_nEditRow;
     int m_nEditColumn;
+    ReportItemData* m_pEditItem;  // the record of the edited row, which the edit follows
     int m_nEditAlign;
 };
