@@ -25,6 +25,7 @@ BEGIN_MESSAGE_MAP(CReportCtrl, CListCtrl)
     ON_WM_RBUTTONDBLCLK()
     ON_WM_MBUTTONDOWN()
     ON_WM_MBUTTONDBLCLK()
+    ON_WM_TIMER()
     ON_WM_CONTEXTMENU()
     ON_MESSAGE(LVM_DELETECOLUMN, OnDeleteColumn)
     ON_MESSAGE(LVM_INSERTCOLUMNW, OnInsertColumn)
@@ -38,7 +39,8 @@ END_MESSAGE_MAP()
 
 CReportCtrl::CReportCtrl()
     : m_pNotifyWnd(NULL), m_bShowEmptyTips(FALSE), m_pEditor(new CEdit), m_bEditable(FALSE), m_nEditRow(-1),
-      m_nEditColumn(-1), m_pEditItem(NULL), m_nEditAlign(0)
+      m_nEditColumn(-1), m_pEditItem(NULL), m_pPendingEditItem(NULL),
+      m_nPendingEditColumn(-1), m_nEditAlign(0)
 {
 }
 
@@ -92,6 +94,7 @@ DWORD CReportCtrl::SetExtendedStyle(DWORD dwStyle)
 
 void CReportCtrl::OnDestroy()
 {
+    CancelPendingEdit();
     if (m_pEditor && m_pEditor->m_hWnd)
         m_pEditor->DestroyWindow();
     m_nEditRow = m_nEditColumn = -1;
@@ -122,6 +125,8 @@ void CReportCtrl::FreeItemRecord(int nItem)
     ReportItemData* pData = GetItemRecord(nItem);
     if (pData)
     {
+        if (pData == m_pPendingEditItem)
+            CancelPendingEdit();
         CListCtrl::SetItemData(nItem, 0);
         delete pData;
     }
@@ -632,6 +637,7 @@ void CReportCtrl::OnSize(UINT nType, int cx, int cy)
 
 void CReportCtrl::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
 {
+    CancelPendingEdit();
     EndEdit(FALSE);
     CListCtrl::OnHScroll(nSBCode, nPos, pScrollBar);
     RepaintEmptyListIfOld();
@@ -639,12 +645,14 @@ void CReportCtrl::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
 
 void CReportCtrl::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
 {
+    CancelPendingEdit();
     EndEdit(FALSE);
     CListCtrl::OnVScroll(nSBCode, nPos, pScrollBar);
 }
 
 BOOL CReportCtrl::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt)
 {
+    CancelPendingEdit();
     EndEdit(FALSE);
     BOOL result = CListCtrl::OnMouseWheel(nFlags, zDelta, pt);
     RepaintEmptyListIfOld();

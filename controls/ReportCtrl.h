@@ -138,6 +138,8 @@ protected:
     virtual void OnContextMenu(CWnd* pWnd, CPoint point);
 
     BOOL HandleMouseClick(UINT nMessage, UINT nFlags, CPoint point, BOOL bAllowEdit);
+    // Drops the edit that a click on the selected row planned.
+    void CancelPendingEdit();
     BOOL HandleCheckClick(int nItem, int nCheckBefore, int nCheckAfter, UINT nMessage);
 
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
@@ -153,6 +155,7 @@ protected:
     afx_msg void OnRButtonDblClk(UINT nFlags, CPoint point);
     afx_msg void OnMButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnMButtonDblClk(UINT nFlags, CPoint point);
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
     afx_msg void OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnCustomDraw(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg LRESULT OnInvoke(WPARAM wParam, LPARAM lParam);
@@ -218,5 +221,8 @@ private:
     int m_nEditRow;
     int m_nEditColumn;
     ReportItemData* m_pEditItem;  // the record of the edited row, which the edit follows
+    // The edit a click on the selected row planned: the row's record and the column (-1: none).
+    ReportItemData* m_pPendingEditItem;
+    int m_nPendingEditColumn;
     int m_nEditAlign;
 };

@@ -45,6 +45,7 @@ BOOL CReportCtrl::StartEdit(int nRow, int nColumn)
     return OnOwnThread([=]() mutable {
         if (!IsValidItem(nRow) || !IsValidColumn(nColumn))
             return FALSE;
+        CancelPendingEdit();
         if (nRow == m_nEditRow && nColumn == m_nEditColumn && IsEditing())
             return TRUE;
         // The row is known by its record: the owner's handler of a committed edit may change the
@@ -280,8 +281,44 @@ BOOL CReportCtrl::HandleCheckClick(int nItem, int nCheckBefore, int nCheckAfter,
     return TRUE;
 }
 
+namespace
+{
+// The timer that opens the editor once a click on the selected row has not become a double click.
+const UINT_PTR PENDING_EDIT_TIMER = 0x5245;
+}
+
+void CReportCtrl::CancelPendingEdit()
+{
+    if (m_nPendingEditColumn < 0)
+        return;
+    m_nPendingEditColumn = -1;
+    m_pPendingEditItem = NULL;
+    if (m_hWnd)
+        ::KillTimer(m_hWnd, PENDING_EDIT_TIMER);
+}
+
+void CReportCtrl::OnTimer(UINT_PTR nIDEvent)
+{
+    if (nIDEvent != PENDING_EDIT_TIMER)
+    {
+        CListCtrl::OnTimer(nIDEvent);
+        return;
+    }
+    ReportItemData* pItem = m_pPendingEditItem;
+    const int column = m_nPendingEditColumn;
+    CancelPendingEdit();
+    // Only when the row the user clicked is still there, and still the selected, focused row.
+    const int row = pItem ? FindItemByRecord(pItem) : -1;
+    const UINT both = LVIS_SELECTED | LVIS_FOCUSED;
+    if (column >= 0 && m_bEditable && !IsEditing() && IsValidItem(row) &&
+        (CListCtrl::GetItemState(row, both) & both) == both)
+        StartEdit(row, column);
+}
+
 BOOL CReportCtrl::HandleMouseClick(UINT nMessage, UINT nFlags, CPoint point, BOOL bAllowEdit)
 {
+    // Every click decides anew; the second click of a double click ends a planned edit.
+    CancelPendingEdit();
     const BOOL wasEditing = IsEditing();
     // Commit first: the owner's handler of the edit may change the list, so the row under the
     // pointer is looked up afterwards.
@@ -304,8 +341,20 @@ BOOL CReportCtrl::HandleMouseClick(UINT nMessage, UINT nFlags, CPoint point, BOO
 
     const int checkAfter = IsValidItem(item) ? CListCtrl::GetCheck(item) : -1;
     const BOOL checkChanged = HandleCheckClick(item, checkBefore, checkAfter, nMessage);
-    if (bAllowEdit && m_bEditable && !checkChanged && !wasEditing && wasSelectedFocused && IsColumnEditable(column))
-        StartEdit(item, column);
+    // A click on the selected row opens the editor only when no second click follows within the
+    // double-click time, as in the shell's lists: a double click on the selected row is a double
+    // click (the owner's command), never a rename. The editor opened at once would also take the
+    // second click away from the list.
+    if (nMessage == WM_LBUTTONDOWN && m_bEditable && !checkChanged && !wasEditing && wasSelectedFocused &&
+        IsColumnEditable(column))
+    {
+        m_pPendingEditItem = GetItemRecord(item);
+        if (m_pPendingEditItem)
+        {
+            m_nPendingEditColumn = column;
+            ::SetTimer(m_hWnd, PENDING_EDIT_TIMER, ::GetDoubleClickTime(), NULL);
+        }
+    }
     return TRUE;
 }
 

@@ -549,6 +549,63 @@ TEST_F(ConvertCommands, DoubleClickSplitsOnlyWithASelection)
     EXPECT_EQ(std::vector<std::wstring>{L"click  Section 1.mp3"}, Mp3Files(m_out));
 }
 
+// Real clicks on the row that is already selected: a double click splits it, as on any other row,
+// and opens no editor; a single click opens the rename editor only once the double-click time
+// has passed without a second click.
+TEST_F(ConvertCommands, DoubleClickOnTheSelectedRowSplitsAndASingleClickRenamesLater)
+{
+    const std::wstring in = m_dir + L"\\";
+    AddRow(MakeSource(in, L"click.mp3", testaudio::Sine(44100, 2, 44100 * 2)));
+    AddRow(MakeSource(in, L"other.mp3", testaudio::Sine(44100, 2, 44100 * 2)));
+    HWND list = m_session.List();
+    ::SetForegroundWindow(m_session.Hwnd());
+    ::SetFocus(list);
+    auto selectOnly = [&](int row) {
+        Select({row});
+        List().SetItemState(row, LVIS_FOCUSED, LVIS_FOCUSED);
+        MainDlgSession::Pump(20);
+    };
+    // Clicks on the name of a row; `count` 2 is a double click.
+    auto clickRow = [&](int row, int count) {
+        RECT cell = {};
+        ListView_GetItemRect(list, row, &cell, LVIR_LABEL);
+        POINT p = {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
+        ::ClientToScreen(list, &p);
+        ::SetCursorPos(p.x, p.y);
+        MainDlgSession::Pump(20);
+        std::vector<INPUT> clicks(size_t(2 * count));
+        for (size_t i = 0; i < clicks.size(); ++i) {
+            clicks[i].type = INPUT_MOUSE;
+            clicks[i].mi.dwFlags = (i % 2) ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_LEFTDOWN;
+        }
+        ::SendInput(UINT(clicks.size()), clicks.data(), sizeof(INPUT));
+    };
+
+    selectOnly(0);
+    {
+        RunDriver driver(m_session.Hwnd());
+        clickRow(0, 2);
+        ASSERT_TRUE(MainDlgSession::PumpUntil([&] { return !driver.runs.empty(); }, 10000)) << "the double click split nothing";
+        EXPECT_TRUE(driver.runs[0].finished) << testaudio::ToUtf8(driver.Errors());
+    }
+    EXPECT_EQ(std::vector<std::wstring>{L"click  Section 1.mp3"}, Mp3Files(m_out)) << "the selected row only";
+    EXPECT_FALSE(List().IsEditing());
+    CEdit* editor = List().GetEditor();
+    EXPECT_TRUE(!editor->GetSafeHwnd() || !::IsWindowVisible(editor->GetSafeHwnd()));
+
+    // Another row (not a continuation of that double click), selected, clicked once.
+    selectOnly(1);
+    clickRow(1, 1);
+    MainDlgSession::Pump(0);
+    EXPECT_FALSE(List().IsEditing()) << "not before the double-click time";
+    ASSERT_TRUE(MainDlgSession::PumpUntil([&] { return List().IsEditing() != FALSE; }, 5000));
+    EXPECT_EQ(1, List().GetEditRow());
+    EXPECT_EQ(::GetFocus(), List().GetEditor()->GetSafeHwnd());
+    m_session.PressKey(VK_ESCAPE);
+    EXPECT_FALSE(List().IsEditing());
+    EXPECT_EQ(1u, Mp3Files(m_out).size()) << "a single click splits nothing";
+}
+
 TEST_F(ConvertCommands, NothingStartsWhileBusyOrWithoutRows)
 {
     // An empty list: Split and Split Selected start nothing and say nothing.

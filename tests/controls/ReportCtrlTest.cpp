@@ -1057,7 +1057,12 @@ TEST_F(ReportCtrlTest, SecondClickOnTheSelectedRowsEditableCellOpensTheEditor)
     EXPECT_FALSE(list.IsEditing()) << "the first click selects";
     EXPECT_TRUE(list.GetItemStates(1) & RC_ITEM_SELECTED);
     Click(list, point);
-    EXPECT_TRUE(list.IsEditing());
+    EXPECT_FALSE(list.IsEditing()) << "not before the double-click time has passed";
+    const DWORD clicked = ::GetTickCount();
+    while (!list.IsEditing() && ::GetTickCount() - clicked < 5000)
+        PumpFor(10);
+    ASSERT_TRUE(list.IsEditing()) << "once no second click came";
+    EXPECT_GE(::GetTickCount() - clicked + 20, ::GetDoubleClickTime());
     EXPECT_EQ(list.GetEditRow(), 1);
 
     // A click elsewhere commits and closes; the right button never opens the editor.
