@@ -8,6 +8,8 @@
 #include <taglib/apetag.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
+#include <taglib/id3v2header.h>
+#include <taglib/apefooter.h>
 
 #include <algorithm>
 #include <cmath>
@@ -178,6 +180,17 @@ Source MakeSource(const std::wstring& folder, const std::wstring& name, const Pc
     return s;
 }
 
+// Bytes of the tags in an MP3 file (ID3v2 at the front, APEv2 and ID3v1 at the end).
+uint64_t TagBytes(const std::wstring& path)
+{
+    TagLib::MPEG::File file(path.c_str());
+    uint64_t bytes = 0;
+    if (file.hasID3v2Tag()) bytes += file.ID3v2Tag()->header()->completeTagSize();
+    if (file.hasAPETag()) bytes += file.APETag()->footer()->completeTagSize();
+    if (file.hasID3v1Tag()) bytes += 128;
+    return bytes;
+}
+
 class ConvertCommands : public testing::Test {
 protected:
     void SetUp() override
@@ -322,25 +335,30 @@ TEST_F(ConvertCommands, SplitPiecesHoldTheirSamples)
         if (!c.pieces.empty()) {
             EXPECT_EQ(c.pieces, got);
         } else if (c.mode == 0) {
-            // 22050 Hz mono: whole pieces hold 60 s exactly, the rest about 30 s.
+            // 22050 Hz mono: whole pieces hold 60 s exactly, the rest the other 30 s.
             ASSERT_EQ(3u, got.size());
             EXPECT_EQ(1323000u, got[0]);
             EXPECT_EQ(1323000u, got[1]);
-            EXPECT_NEAR(661500.0, double(got[2]), 661500.0 * 0.002);
+            EXPECT_NEAR(661500.0, double(got[2]), 2.0);
             Decoded d;
             ASSERT_TRUE(testaudio::DecodeMp3(Piece(c.base, 1), &d));
             EXPECT_EQ(22050, d.rate);
             EXPECT_EQ(1, d.channels);
         } else {
-            // Each piece but the last passes 262144 bytes by less than one chunk.
+            // Each piece but the last stops with the encoder chunk that takes its audio to 262144
+            // bytes (one frame of at most 418 bytes at 128 kbit/s and 44100 Hz), and the
+            // encoder's flush at the end of the piece adds its last two frames; the tags come on
+            // top of that.
+            const uint64_t kLimit = 262144, kFrame = 418;
             ASSERT_EQ(4u, got.size());  // 60 s at 128 kbit/s is 960000 bytes
             size_t total = 0;
             for (size_t i = 0; i < got.size(); ++i) {
                 WIN32_FILE_ATTRIBUTE_DATA fa;
                 ASSERT_TRUE(::GetFileAttributesExW(Piece(c.base, int(i + 1)).c_str(), GetFileExInfoStandard, &fa));
                 if (i + 1 < got.size()) {
-                    EXPECT_GE(fa.nFileSizeLow, 262144u) << i;
-                    EXPECT_LT(fa.nFileSizeLow, 262144u + 4096u) << i;
+                    const uint64_t audio = fa.nFileSizeLow - TagBytes(Piece(c.base, int(i + 1)));
+                    EXPECT_GE(audio, kLimit) << i;
+                    EXPECT_LT(audio, kLimit + 3 * kFrame) << i;
                 }
                 total += got[i];
             }
@@ -418,8 +436,9 @@ TEST_F(ConvertCommands, JoinSumsItsInputsInTheOutputFormat)
     ASSERT_TRUE(testaudio::DecodeMp3(m_out + L"\\Untitled.mp3", &d));
     EXPECT_EQ(44100, d.rate);
     EXPECT_EQ(2, d.channels);
-    // The first input passes unchanged; the second through the rate and channel conversion.
-    EXPECT_NEAR(882000.0 * 2, double(d.samples.size()), 882000.0 * 0.002);
+    // The first input passes unchanged; the second, through the rate and channel conversion,
+    // comes out at exactly twice its frames, each in both channels.
+    EXPECT_NEAR(882000.0 * 2, double(d.samples.size()), 2.0);
     TagLib::MPEG::File file((m_out + L"\\Untitled.mp3").c_str());
     EXPECT_FALSE(file.hasID3v1Tag() || file.hasID3v2Tag() || file.hasAPETag()) << "a join carries no tags";
 }
