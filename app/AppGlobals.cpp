@@ -59,3 +59,9 @@ BOOL ClaimSingleInstance(LPCWSTR name)
     // for any other reason counts as a first start.
     return TRUE;
 }
+
+bool FocusIsInEditor()
+{
+    HWND focus = ::GetFocus();
+    return focus && (::SendMessageW(focus, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL);
+}

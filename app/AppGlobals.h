@@ -43,6 +43,10 @@ extern DWORD (*g_pfnGetVersion)();                              // ::GetVersion
 extern HRESULT (*g_pfnCreateTaskbarList)(ITaskbarList3** pp);   // CoCreateInstance(CLSID_TaskbarList)
 extern void (*g_pfnEndProcess)(UINT exitCode);                  // TerminateProcess of this process
 
+// TRUE when this thread's keyboard focus is in an edit control (the list's rename editor, the
+// tree's label editor): there the keys belong to the text being typed.
+bool FocusIsInEditor();
+
 // The executable's full path, or a module's when one is given (any length).
 CString GetModulePath(HMODULE module = nullptr);
 

@@ -8,6 +8,7 @@
 
 #include <mpg123.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "AppGlobals.h"
@@ -101,16 +102,17 @@ void AppendInt32(std::vector<BYTE>& out, INT32 v)
 
 BOOL ParseStoredColumns(const BYTE* data, size_t size, StoredColumn (&columns)[FILE_LIST_COLUMN_COUNT])
 {
-    // Only a value of exactly one record per column is ours; a width outside what a screen can
-    // show is damage, and then the whole value is ignored rather than half used.
+    // Only a value of exactly one record per column, with shown flags of 0 or 1, is ours. A width
+    // is never a reason to drop the rest: the program itself stores wide columns (a long comment
+    // or path auto-sized), so a width is only brought within what the list can take.
     if (!data || size != sizeof(INT32) * 2 * FILE_LIST_COLUMN_COUNT) return FALSE;
     StoredColumn parsed[FILE_LIST_COLUMN_COUNT];
     for (int i = 0; i < FILE_LIST_COLUMN_COUNT; ++i) {
         const INT32 shown = ReadInt32(data + 8 * i);
         const INT32 width = ReadInt32(data + 8 * i + 4);
-        if ((shown != 0 && shown != 1) || width < 0 || width > kMaxStoredColumnWidth) return FALSE;
+        if (shown != 0 && shown != 1) return FALSE;
         parsed[i].bShown = shown != 0;
-        parsed[i].nWidth = width;
+        parsed[i].nWidth = width < 0 ? g_aDefaultColumnWidths[i] : std::min<INT32>(width, kMaxStoredColumnWidth);
     }
     for (int i = 0; i < FILE_LIST_COLUMN_COUNT; ++i) columns[i] = parsed[i];
     return TRUE;

@@ -29,14 +29,17 @@
 #define kShowTreeEntry L"ShowLeftTree"
 // Default widths of the file list's columns, in pixels.
 extern const int g_aDefaultColumnWidths[FILE_LIST_COLUMN_COUNT];
-// A stored column wider than this is taken as damage.
-const int kMaxStoredColumnWidth = 4000;
+// The widest column the list can be given: column widths travel in 16 signed bits of
+// LVM_SETCOLUMNWIDTH (and a hidden column is shown again through it). A stored width above it is
+// brought down to it.
+const int kMaxStoredColumnWidth = 32767;
 struct StoredColumn {
     BOOL bShown = TRUE;
     int nWidth = 0;
 };
 // "Column": one (shown, width) record of two 32-bit values per column. FALSE (columns untouched)
-// unless the value has exactly one sane record per column.
+// unless the value has exactly one record per column, each with a shown flag of 0 or 1. A width
+// above kMaxStoredColumnWidth is brought down to it; a negative one gives that column its default.
 BOOL ParseStoredColumns(const BYTE* data, size_t size, StoredColumn (&columns)[FILE_LIST_COLUMN_COUNT]);
 // "SortEx": (column, ascending) records in priority order; keys naming absent columns and
 // repeated columns are dropped, at most MAX_SORT_KEYS are kept. Empty data gives no keys.

@@ -26,14 +26,6 @@ const UINT WM_MAIN_BUSY_ENDED = WM_USER + 130;
 // COM started by BeginBusy on the loading thread, to be ended by its EndBusy.
 thread_local bool t_busyCom = false;
 
-// TRUE when the keyboard focus is in an edit control (the list's rename editor, the tree's label
-// editor): there the keys belong to the text, not to the accelerators.
-bool FocusIsInEditor()
-{
-    HWND focus = ::GetFocus();
-    return focus && (::SendMessageW(focus, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL);
-}
-
 }  // namespace
 
 CString GetHelpFilePath()

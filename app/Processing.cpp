@@ -88,7 +88,9 @@ void CProcessing::OnTimer(UINT_PTR nIDEvent)
         HWND owner = ::GetWindow(m_hWnd, GW_OWNER);
         if (owner && !::IsWindowEnabled(owner)) return;
         KillTimer(kShowTimer);
-        if (!IsWindowVisible()) ShowWindow(SW_SHOWNORMAL);
+        // While the user types (a file being renamed in the list) the indicator shows without
+        // taking the keyboard: the keys typed during the load stay in the editor.
+        if (!IsWindowVisible()) ShowWindow(FocusIsInEditor() ? SW_SHOWNOACTIVATE : SW_SHOWNORMAL);
     }
     CDialog::OnTimer(nIDEvent);
 }

@@ -25,6 +25,7 @@ BEGIN_MESSAGE_MAP(CReportCtrl, CListCtrl)
     ON_WM_RBUTTONDBLCLK()
     ON_WM_MBUTTONDOWN()
     ON_WM_MBUTTONDBLCLK()
+    ON_WM_TIMER()
     ON_WM_CONTEXTMENU()
     ON_MESSAGE(LVM_DELETECOLUMN, OnDeleteColumn)
     ON_MESSAGE(LVM_INSERTCOLUMNW, OnInsertColumn)
@@ -32,13 +33,15 @@ BEGIN_MESSAGE_MAP(CReportCtrl, CListCtrl)
     ON_MESSAGE(WM_REPORT_INVOKE, OnInvoke)
     ON_MESSAGE(WM_REPORT_NORMALIZE_ORDER, OnNormalizeColumnOrder)
     ON_MESSAGE(WM_REPORT_REPAIR_HEADER_DRAG, OnRepairHeaderDrag)
+    ON_MESSAGE(WM_REPORT_SHOW_EDIT, OnShowEdit)
     ON_NOTIFY_REFLECT(LVN_COLUMNCLICK, OnColumnClick)
     ON_NOTIFY_REFLECT(NM_CUSTOMDRAW, OnCustomDraw)
 END_MESSAGE_MAP()
 
 CReportCtrl::CReportCtrl()
     : m_pNotifyWnd(NULL), m_bShowEmptyTips(FALSE), m_pEditor(new CEdit), m_bEditable(FALSE), m_nEditRow(-1),
-      m_nEditColumn(-1), m_nEditAlign(0)
+      m_nEditColumn(-1), m_pEditItem(NULL), m_pPendingEditItem(NULL),
+      m_nPendingEditColumn(-1), m_nEditAlign(0)
 {
 }
 
@@ -92,9 +95,11 @@ DWORD CReportCtrl::SetExtendedStyle(DWORD dwStyle)
 
 void CReportCtrl::OnDestroy()
 {
+    CancelPendingEdit();
     if (m_pEditor && m_pEditor->m_hWnd)
         m_pEditor->DestroyWindow();
     m_nEditRow = m_nEditColumn = -1;
+    m_pEditItem = NULL;
     FreeAllRecords();
     CListCtrl::DeleteAllItems();
     CListCtrl::OnDestroy();
@@ -121,6 +126,8 @@ void CReportCtrl::FreeItemRecord(int nItem)
     ReportItemData* pData = GetItemRecord(nItem);
     if (pData)
     {
+        if (pData == m_pPendingEditItem)
+            CancelPendingEdit();
         CListCtrl::SetItemData(nItem, 0);
         delete pData;
     }
@@ -145,7 +152,6 @@ int CReportCtrl::InsertItemEx(UINT nMask, int nItem, LPCWSTR lpszText, UINT nSta
                               DWORD_PTR dwData)
 {
     return OnOwnThread([=]() {
-        EndEdit(TRUE);
         // The record goes in with the item: setting it afterwards would be another change with
         // its own notifications for every row a load adds.
         ReportItemData* pData = new ReportItemData;
@@ -158,6 +164,8 @@ int CReportCtrl::InsertItemEx(UINT nMask, int nItem, LPCWSTR lpszText, UINT nSta
             delete pData;
             return -1;
         }
+        if (index <= m_nEditRow)
+            KeepEditOnItsRow();
         return index;
     });
 }
@@ -178,23 +186,26 @@ int CReportCtrl::AppendRow(const CStringArray& cells, int nImage, DWORD_PTR dwDa
 BOOL CReportCtrl::DeleteItemEx(int nItem, BOOL bSelectNext)
 {
     return OnOwnThread([=]() {
-        EndEdit(m_nEditRow != nItem);
-        // The owner's handler of a committed edit may have changed the list.
         if (!IsValidItem(nItem))
             return FALSE;
+        if (nItem == m_nEditRow)
+            CloseEditor();
         if (bSelectNext && nItem + 1 < GetItemCount())
             CListCtrl::SetItemState(nItem + 1, LVIS_SELECTED, LVIS_SELECTED);
         FreeItemRecord(nItem);
-        return CListCtrl::DeleteItem(nItem);
+        const BOOL deleted = CListCtrl::DeleteItem(nItem);
+        KeepEditOnItsRow();
+        return deleted;
     });
 }
 
 int CReportCtrl::DeleteItemsByState(int nFlags)
 {
     return OnOwnThread([=]() {
-        EndEdit(FALSE);
         if (nFlags == 0)
             return 0;
+        if ((nFlags & RC_ITEM_ALL) || (IsEditing() && ItemStatesMatch(GetItemStates(m_nEditRow), nFlags)))
+            CloseEditor();
         BOOL locked = ::LockWindowUpdate(m_hWnd);
         int deleted = 0;
         if (nFlags & RC_ITEM_ALL)
@@ -216,6 +227,7 @@ int CReportCtrl::DeleteItemsByState(int nFlags)
         }
         if (locked)
             ::LockWindowUpdate(NULL);
+        KeepEditOnItsRow();
         return deleted;
     });
 }
@@ -249,7 +261,9 @@ BOOL CReportCtrl::SetItemUserData(int nItem, DWORD_PTR dwData)
 BOOL CReportCtrl::SetItemText(int nItem, int nColumn, LPCWSTR lpszText)
 {
     return OnOwnThread([=]() {
-        EndEdit(TRUE);
+        // New text under the editor: the edit of the old text is void.
+        if (nItem == m_nEditRow && nColumn == m_nEditColumn)
+            CloseEditor();
         return CListCtrl::SetItemText(nItem, nColumn, lpszText);
     });
 }
@@ -279,8 +293,6 @@ int CReportCtrl::GetCellImage(int nItem, int nColumn) const
 int CReportCtrl::MoveItem(int nItem, int nNewIndex)
 {
     return OnOwnThread([=]() {
-        EndEdit(TRUE);
-        // The owner's handler of a committed edit may have changed the list.
         if (!IsValidItem(nItem))
             return -1;
         const int count = GetItemCount();
@@ -313,6 +325,7 @@ int CReportCtrl::MoveItem(int nItem, int nNewIndex)
         CListCtrl::SetItemData(index, (DWORD_PTR)pData);
         BOOL ok = TRUE;
         ApplyItemStatesNow(index, states, ok);
+        KeepEditOnItsRow();
         return index;
     });
 }
@@ -625,6 +638,7 @@ void CReportCtrl::OnSize(UINT nType, int cx, int cy)
 
 void CReportCtrl::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
 {
+    CancelPendingEdit();
     EndEdit(FALSE);
     CListCtrl::OnHScroll(nSBCode, nPos, pScrollBar);
     RepaintEmptyListIfOld();
@@ -632,12 +646,14 @@ void CReportCtrl::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
 
 void CReportCtrl::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
 {
+    CancelPendingEdit();
     EndEdit(FALSE);
     CListCtrl::OnVScroll(nSBCode, nPos, pScrollBar);
 }
 
 BOOL CReportCtrl::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt)
 {
+    CancelPendingEdit();
     EndEdit(FALSE);
     BOOL result = CListCtrl::OnMouseWheel(nFlags, zDelta, pt);
     RepaintEmptyListIfOld();

@@ -27,6 +27,9 @@
 #define WM_REPORT_NORMALIZE_ORDER (WM_REPORT_INVOKE + 1)
 // Internal: posted to itself when a header drag starts, to draw again what its drag image spoiled.
 #define WM_REPORT_REPAIR_HEADER_DRAG (WM_REPORT_INVOKE + 2)
+// Internal: posted to itself when an open edit's row moved, to bring the row into view once the
+// change is over and drawing is on again.
+#define WM_REPORT_SHOW_EDIT (WM_REPORT_INVOKE + 3)
 
 class CReportCtrl : public CListCtrl
 {
@@ -135,6 +138,8 @@ protected:
     virtual void OnContextMenu(CWnd* pWnd, CPoint point);
 
     BOOL HandleMouseClick(UINT nMessage, UINT nFlags, CPoint point, BOOL bAllowEdit);
+    // Drops the edit that a click on the selected row planned.
+    void CancelPendingEdit();
     BOOL HandleCheckClick(int nItem, int nCheckBefore, int nCheckAfter, UINT nMessage);
 
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
@@ -150,11 +155,13 @@ protected:
     afx_msg void OnRButtonDblClk(UINT nFlags, CPoint point);
     afx_msg void OnMButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnMButtonDblClk(UINT nFlags, CPoint point);
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
     afx_msg void OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnCustomDraw(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg LRESULT OnInvoke(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnNormalizeColumnOrder(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnRepairHeaderDrag(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnShowEdit(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -184,6 +191,14 @@ private:
         }
     }
 
+    // The in-place editor: hidden, no edit open (nothing written, nothing told).
+    void CloseEditor();
+    CRect EditCellRect(int nRow, int nColumn) const;
+    int FindItemByRecord(const ReportItemData* pItem) const;
+    // After the program changed the rows: the open edit follows its row, or is cancelled when the
+    // row is gone.
+    void KeepEditOnItsRow();
+
     ReportItemData* GetItemRecord(int nItem) const;
     void FreeItemRecord(int nItem);
     void FreeAllRecords();
@@ -209,5 +224,9 @@ private:
     BOOL m_bEditable;
     int m_nEditRow;
     int m_nEditColumn;
+    ReportItemData* m_pEditItem;  // the record of the edited row, which the edit follows
+    // The edit a click on the selected row planned: the row's record and the column (-1: none).
+    ReportItemData* m_pPendingEditItem;
+    int m_nPendingEditColumn;
     int m_nEditAlign;
 };

@@ -32,7 +32,8 @@ void CReportCtrl::SyncColumnStates()
 int CReportCtrl::InsertColumnEx(int nCol, LPCWSTR lpszHeading, int nFormat, int nWidth, int nSubItem)
 {
     return OnOwnThread([=]() {
-        EndEdit(TRUE);
+        // The program's own change: the edit is cancelled, never committed.
+        CloseEditor();
         return CListCtrl::InsertColumn(nCol, lpszHeading, nFormat, nWidth, nSubItem);
     });
 }

@@ -42,17 +42,23 @@ BOOL CReportCtrl::IsEditing() const
 
 BOOL CReportCtrl::StartEdit(int nRow, int nColumn)
 {
-    return OnOwnThread([=]() {
+    return OnOwnThread([=]() mutable {
         if (!IsValidItem(nRow) || !IsValidColumn(nColumn))
             return FALSE;
+        CancelPendingEdit();
         if (nRow == m_nEditRow && nColumn == m_nEditColumn && IsEditing())
             return TRUE;
+        // The row is known by its record: the owner's handler of a committed edit may change the
+        // list.
+        ReportItemData* pItem = GetItemRecord(nRow);
         EndEdit(TRUE);
-        // The owner's handler of a committed edit may have changed the list.
+        if (pItem)
+            nRow = FindItemByRecord(pItem);
         if (!IsValidItem(nRow) || !IsValidColumn(nColumn))
             return FALSE;
         m_nEditRow = nRow;
         m_nEditColumn = nColumn;
+        m_pEditItem = pItem;
 
         CListCtrl::SetItemState(-1, 0, LVIS_SELECTED);
         CListCtrl::SetItemState(nRow, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
@@ -80,20 +86,12 @@ BOOL CReportCtrl::StartEdit(int nRow, int nColumn)
             !m_pEditor->Create(align | WS_CHILD | WS_BORDER | ES_AUTOHSCROLL | ES_NOHIDESEL, CRect(0, 0, 1, 1), this, 0))
         {
             m_nEditRow = m_nEditColumn = -1;
+            m_pEditItem = NULL;
             return FALSE;
         }
         m_pEditor->SendMessage(WM_SETFONT, SendMessage(WM_GETFONT, 0, 0), TRUE);
 
-        auto cellRect = [&]() {
-            CRect rect;
-            CListCtrl::GetSubItemRect(nRow, nColumn, LVIR_LABEL, rect);
-            if (nColumn > 0 && ::SendMessageW(m_hWnd, LVM_GETIMAGELIST, LVSIL_SMALL, 0) &&
-                GetCellImage(nRow, nColumn) >= 0)
-                rect.left += 16;
-            return rect;
-        };
-        CRect rect = cellRect();
-        m_pEditor->MoveWindow(rect);
+        m_pEditor->MoveWindow(EditCellRect(nRow, nColumn));
         const CString text = GetItemText(nRow, nColumn);
         m_pEditor->SetWindowText(text);
         m_pEditor->ShowWindow(SW_SHOW);
@@ -101,7 +99,7 @@ BOOL CReportCtrl::StartEdit(int nRow, int nColumn)
         m_pEditor->SetSel(0, dot >= 0 ? dot : -1);
         m_pEditor->SendMessage(EM_SCROLLCARET, 0, 0);
         m_pEditor->SetFocus();
-        m_pEditor->MoveWindow(cellRect());
+        m_pEditor->MoveWindow(EditCellRect(nRow, nColumn));
         if (nColumn == 0)
             m_strEditStartText = text;
         return TRUE;
@@ -113,7 +111,7 @@ BOOL CReportCtrl::EndEdit(BOOL bCommit)
     return OnOwnThread([=]() {
         if (!IsEditing())
         {
-            m_nEditRow = m_nEditColumn = -1;
+            CloseEditor();
             return FALSE;
         }
         const int row = m_nEditRow;
@@ -122,11 +120,7 @@ BOOL CReportCtrl::EndEdit(BOOL bCommit)
         m_pEditor->GetWindowText(text);
         // Close the edit before anything is written or told, so that a handler that changes the
         // list again does not commit this edit a second time.
-        m_nEditRow = m_nEditColumn = -1;
-        const BOOL hadFocus = ::GetFocus() == m_pEditor->m_hWnd;
-        m_pEditor->ShowWindow(SW_HIDE);
-        if (hadFocus)
-            ::SetFocus(m_hWnd);
+        CloseEditor();
         if (!bCommit || text == GetItemText(row, column))
             return FALSE;
         CListCtrl::SetItemText(row, column, text);
@@ -137,6 +131,67 @@ BOOL CReportCtrl::EndEdit(BOOL bCommit)
         }
         return TRUE;
     });
+}
+
+void CReportCtrl::CloseEditor()
+{
+    m_nEditRow = m_nEditColumn = -1;
+    m_pEditItem = NULL;
+    if (!m_pEditor->m_hWnd)
+        return;
+    const BOOL hadFocus = ::GetFocus() == m_pEditor->m_hWnd;
+    m_pEditor->ShowWindow(SW_HIDE);
+    if (hadFocus)
+        ::SetFocus(m_hWnd);
+}
+
+CRect CReportCtrl::EditCellRect(int nRow, int nColumn) const
+{
+    CRect rect;
+    CListCtrl::GetSubItemRect(nRow, nColumn, LVIR_LABEL, rect);
+    if (nColumn > 0 && ::SendMessageW(m_hWnd, LVM_GETIMAGELIST, LVSIL_SMALL, 0) && GetCellImage(nRow, nColumn) >= 0)
+        rect.left += 16;
+    return rect;
+}
+
+int CReportCtrl::FindItemByRecord(const ReportItemData* pItem) const
+{
+    LVFINDINFOW find = {};
+    find.flags = LVFI_PARAM;
+    find.lParam = (LPARAM)pItem;
+    return (int)::SendMessageW(m_hWnd, LVM_FINDITEMW, (WPARAM)-1, (LPARAM)&find);
+}
+
+// Rows added, removed, moved or sorted by the program never end the user's edit: the editor stays
+// on its row wherever the row goes, and is cancelled (nothing written) only when its row is gone.
+// Only the user commits, with Enter or a click elsewhere; a load that committed a half-typed name
+// would rename the file on disk.
+void CReportCtrl::KeepEditOnItsRow()
+{
+    if (m_nEditRow < 0)
+        return;
+    const int row = m_pEditItem ? FindItemByRecord(m_pEditItem) : -1;
+    if (row < 0 || !IsValidColumn(m_nEditColumn))
+    {
+        CloseEditor();
+        return;
+    }
+    if (row != m_nEditRow)
+    {
+        m_nEditRow = row;
+        // Not now: a list whose drawing is off (a sort, a load) does not scroll under Wine.
+        ::PostMessageW(m_hWnd, WM_REPORT_SHOW_EDIT, 0, 0);
+    }
+    m_pEditor->MoveWindow(EditCellRect(row, m_nEditColumn));
+}
+
+LRESULT CReportCtrl::OnShowEdit(WPARAM, LPARAM)
+{
+    if (!IsEditing())
+        return 0;
+    CListCtrl::EnsureVisible(m_nEditRow, FALSE);
+    m_pEditor->MoveWindow(EditCellRect(m_nEditRow, m_nEditColumn));
+    return 0;
 }
 
 BOOL CReportCtrl::EnsureColumnVisible(int nColumn, BOOL bPartialOK)
@@ -226,8 +281,44 @@ BOOL CReportCtrl::HandleCheckClick(int nItem, int nCheckBefore, int nCheckAfter,
     return TRUE;
 }
 
+namespace
+{
+// The timer that opens the editor once a click on the selected row has not become a double click.
+const UINT_PTR PENDING_EDIT_TIMER = 0x5245;
+}
+
+void CReportCtrl::CancelPendingEdit()
+{
+    if (m_nPendingEditColumn < 0)
+        return;
+    m_nPendingEditColumn = -1;
+    m_pPendingEditItem = NULL;
+    if (m_hWnd)
+        ::KillTimer(m_hWnd, PENDING_EDIT_TIMER);
+}
+
+void CReportCtrl::OnTimer(UINT_PTR nIDEvent)
+{
+    if (nIDEvent != PENDING_EDIT_TIMER)
+    {
+        CListCtrl::OnTimer(nIDEvent);
+        return;
+    }
+    ReportItemData* pItem = m_pPendingEditItem;
+    const int column = m_nPendingEditColumn;
+    CancelPendingEdit();
+    // Only when the row the user clicked is still there, and still the selected, focused row.
+    const int row = pItem ? FindItemByRecord(pItem) : -1;
+    const UINT both = LVIS_SELECTED | LVIS_FOCUSED;
+    if (column >= 0 && m_bEditable && !IsEditing() && IsValidItem(row) &&
+        (CListCtrl::GetItemState(row, both) & both) == both)
+        StartEdit(row, column);
+}
+
 BOOL CReportCtrl::HandleMouseClick(UINT nMessage, UINT nFlags, CPoint point, BOOL bAllowEdit)
 {
+    // Every click decides anew; the second click of a double click ends a planned edit.
+    CancelPendingEdit();
     const BOOL wasEditing = IsEditing();
     // Commit first: the owner's handler of the edit may change the list, so the row under the
     // pointer is looked up afterwards.
@@ -250,8 +341,20 @@ BOOL CReportCtrl::HandleMouseClick(UINT nMessage, UINT nFlags, CPoint point, BOO
 
     const int checkAfter = IsValidItem(item) ? CListCtrl::GetCheck(item) : -1;
     const BOOL checkChanged = HandleCheckClick(item, checkBefore, checkAfter, nMessage);
-    if (bAllowEdit && m_bEditable && !checkChanged && !wasEditing && wasSelectedFocused && IsColumnEditable(column))
-        StartEdit(item, column);
+    // A click on the selected row opens the editor only when no second click follows within the
+    // double-click time, as in the shell's lists: a double click on the selected row is a double
+    // click (the owner's command), never a rename. The editor opened at once would also take the
+    // second click away from the list.
+    if (nMessage == WM_LBUTTONDOWN && m_bEditable && !checkChanged && !wasEditing && wasSelectedFocused &&
+        IsColumnEditable(column))
+    {
+        m_pPendingEditItem = GetItemRecord(item);
+        if (m_pPendingEditItem)
+        {
+            m_nPendingEditColumn = column;
+            ::SetTimer(m_hWnd, PENDING_EDIT_TIMER, ::GetDoubleClickTime(), NULL);
+        }
+    }
     return TRUE;
 }
 

@@ -50,7 +50,6 @@ void CReportCtrl::SortByColumn(int nFirst, int nLast, BOOL bHighlight)
 {
     OnOwnThread([=]() {
         g_bBusy = TRUE;
-        EndEdit(TRUE);
         SetRedrawFlag(FALSE);
         // The pruning works on a copy: while the list has fewer columns (before its header
         // exists, say) the owner's stored keys must survive for later sorts.
@@ -142,6 +141,7 @@ BOOL CReportCtrl::PutRowsInOrder(const std::vector<int>& target)
     for (int r = 0; r < count; ++r)
         if (hadNone[r])
             CListCtrl::SetItemData(sorted ? target[r] : r, 0);
+    KeepEditOnItsRow();
     return sorted;
 }
 

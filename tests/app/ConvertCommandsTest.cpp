@@ -8,9 +8,12 @@
 #include <taglib/apetag.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
+#include <taglib/id3v2header.h>
+#include <taglib/apefooter.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -178,6 +181,17 @@ Source MakeSource(const std::wstring& folder, const std::wstring& name, const Pc
     return s;
 }
 
+// Bytes of the tags in an MP3 file (ID3v2 at the front, APEv2 and ID3v1 at the end).
+uint64_t TagBytes(const std::wstring& path)
+{
+    TagLib::MPEG::File file(path.c_str());
+    uint64_t bytes = 0;
+    if (file.hasID3v2Tag()) bytes += file.ID3v2Tag()->header()->completeTagSize();
+    if (file.hasAPETag()) bytes += file.APETag()->footer()->completeTagSize();
+    if (file.hasID3v1Tag()) bytes += 128;
+    return bytes;
+}
+
 class ConvertCommands : public testing::Test {
 protected:
     void SetUp() override
@@ -236,6 +250,42 @@ protected:
     {
         for (int i = 0; i < List().GetItemCount(); ++i) List().SetItemState(i, 0, LVIS_SELECTED);
         for (int i : rows) List().SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
+    }
+    // A real click on a row's name, with modifier keys held (VK_CONTROL, VK_SHIFT) around it.
+    void ClickRow(int row, std::initializer_list<WORD> modifiers = {})
+    {
+        HWND list = m_session.List();
+        RECT cell = {};
+        ListView_GetItemRect(list, row, &cell, LVIR_LABEL);
+        POINT p = {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
+        ::ClientToScreen(list, &p);
+        ::SetCursorPos(p.x, p.y);
+        MainDlgSession::Pump(20);
+        std::vector<INPUT> inputs;
+        auto key = [&](WORD vk, bool up) {
+            INPUT in = {};
+            in.type = INPUT_KEYBOARD;
+            in.ki.wVk = vk;
+            in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+            inputs.push_back(in);
+        };
+        for (WORD m : modifiers) key(m, false);
+        for (DWORD flag : {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP}) {
+            INPUT in = {};
+            in.type = INPUT_MOUSE;
+            in.mi.dwFlags = flag;
+            inputs.push_back(in);
+        }
+        for (WORD m : modifiers) key(m, true);
+        ::SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT));
+        MainDlgSession::Pump(100);
+    }
+    std::vector<int> SelectedRows()
+    {
+        std::vector<int> rows;
+        for (int i = 0; i < List().GetItemCount(); ++i)
+            if (List().GetItemState(i, LVIS_SELECTED) & LVIS_SELECTED) rows.push_back(i);
+        return rows;
     }
     std::vector<RunDriver::Run> Run(UINT command)
     {
@@ -322,25 +372,30 @@ TEST_F(ConvertCommands, SplitPiecesHoldTheirSamples)
         if (!c.pieces.empty()) {
             EXPECT_EQ(c.pieces, got);
         } else if (c.mode == 0) {
-            // 22050 Hz mono: whole pieces hold 60 s exactly, the rest about 30 s.
+            // 22050 Hz mono: whole pieces hold 60 s exactly, the rest the other 30 s.
             ASSERT_EQ(3u, got.size());
             EXPECT_EQ(1323000u, got[0]);
             EXPECT_EQ(1323000u, got[1]);
-            EXPECT_NEAR(661500.0, double(got[2]), 661500.0 * 0.002);
+            EXPECT_NEAR(661500.0, double(got[2]), 2.0);
             Decoded d;
             ASSERT_TRUE(testaudio::DecodeMp3(Piece(c.base, 1), &d));
             EXPECT_EQ(22050, d.rate);
             EXPECT_EQ(1, d.channels);
         } else {
-            // Each piece but the last passes 262144 bytes by less than one chunk.
+            // Each piece but the last stops with the encoder chunk that takes its audio to 262144
+            // bytes (one frame of at most 418 bytes at 128 kbit/s and 44100 Hz), and the
+            // encoder's flush at the end of the piece adds its last two frames; the tags come on
+            // top of that.
+            const uint64_t kLimit = 262144, kFrame = 418;
             ASSERT_EQ(4u, got.size());  // 60 s at 128 kbit/s is 960000 bytes
             size_t total = 0;
             for (size_t i = 0; i < got.size(); ++i) {
                 WIN32_FILE_ATTRIBUTE_DATA fa;
                 ASSERT_TRUE(::GetFileAttributesExW(Piece(c.base, int(i + 1)).c_str(), GetFileExInfoStandard, &fa));
                 if (i + 1 < got.size()) {
-                    EXPECT_GE(fa.nFileSizeLow, 262144u) << i;
-                    EXPECT_LT(fa.nFileSizeLow, 262144u + 4096u) << i;
+                    const uint64_t audio = fa.nFileSizeLow - TagBytes(Piece(c.base, int(i + 1)));
+                    EXPECT_GE(audio, kLimit) << i;
+                    EXPECT_LT(audio, kLimit + 3 * kFrame) << i;
                 }
                 total += got[i];
             }
@@ -350,6 +405,52 @@ TEST_F(ConvertCommands, SplitPiecesHoldTheirSamples)
     }
 }
 
+// Drives every cut-section dialog that opens while it lives, as the user would: `script` gets the
+// dialog once it is up (its step and Set buttons, then OK or Cancel).
+class SectionDriver {
+public:
+    explicit SectionDriver(std::function<void(HWND)> script) : m_script(std::move(script))
+    {
+        s_active = this;
+        m_timer = ::SetTimer(nullptr, 0, 30, &SectionDriver::Tick);
+    }
+    ~SectionDriver()
+    {
+        ::KillTimer(nullptr, m_timer);
+        s_active = nullptr;
+    }
+    SectionDriver(const SectionDriver&) = delete;
+    SectionDriver& operator=(const SectionDriver&) = delete;
+
+    std::vector<std::wstring> titles;  // of each dialog that opened
+
+    static void Click(HWND dlg, int id, int times = 1)
+    {
+        for (int i = 0; i < times; ++i) ::SendMessageW(::GetDlgItem(dlg, id), BM_CLICK, 0, 0);
+    }
+
+private:
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
+    {
+        SectionDriver* self = s_active;
+        HWND dlg = ::GetActiveWindow();
+        if (!self || !dlg || dlg == self->m_done || !::GetDlgItem(dlg, IDC_SEC_SET_START)) return;
+        self->m_done = dlg;
+        wchar_t title[512] = L"";
+        ::GetWindowTextW(dlg, title, 512);
+        self->titles.push_back(title);
+        self->m_script(dlg);
+    }
+
+    static SectionDriver* s_active;
+    std::function<void(HWND)> m_script;
+    UINT_PTR m_timer = 0;
+    HWND m_done = nullptr;
+};
+SectionDriver* SectionDriver::s_active = nullptr;
+
+// The section is marked in the real cut-section dialog (no stand-in for it): its start and end
+// reach the command, which cuts that section out of the selected row's file.
 TEST_F(ConvertCommands, CutSectionKeepsTheChosenSeconds)
 {
     const std::wstring in = m_dir + L"\\";
@@ -358,41 +459,36 @@ TEST_F(ConvertCommands, CutSectionKeepsTheChosenSeconds)
     AddRow(other);
     AddRow(src);
 
-    static UINT s_seconds;
-    static CString s_path;
-    static int s_asked;
-    s_asked = 0;
-    CORVADlg::s_pfnChooseSection = [](CWnd*, UINT seconds, const CString& path, UINT* start, UINT* end) -> BOOL {
-        ++s_asked;
-        s_seconds = seconds;
-        s_path = path;
-        *start = 60;
-        *end = 90;
-        return TRUE;
-    };
+    // 00:01:00 to 00:01:30 with the step buttons, then OK.
+    SectionDriver driver([](HWND dlg) {
+        SectionDriver::Click(dlg, IDC_SEC_PLUS_MIN);
+        SectionDriver::Click(dlg, IDC_SEC_SET_START);
+        SectionDriver::Click(dlg, IDC_SEC_PLUS_SEC, 30);
+        SectionDriver::Click(dlg, IDC_SEC_SET_END);
+        SectionDriver::Click(dlg, IDOK);
+    });
 
     // Not exactly one row selected: the user is told, nothing is asked.
     for (auto rows : {std::vector<int>{}, std::vector<int>{0, 1}}) {
-        for (int i = 0; i < 2; ++i) List().SetItemState(i, 0, LVIS_SELECTED);
+        Select(std::initializer_list<int>());
         for (int i : rows) List().SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
         m_session.messageBoxes.clear();
         EXPECT_TRUE(Run(ID_CUT_SECTION).empty());
         ASSERT_EQ(1u, m_session.messageBoxes.size());
         EXPECT_NE(std::wstring::npos, m_session.messageBoxes[0].find(L"|Please select ONE file!"));
     }
-    EXPECT_EQ(0, s_asked);
+    EXPECT_TRUE(driver.titles.empty());
 
     Select({1});
     const auto runs = Run(ID_CUT_SECTION);
     ASSERT_EQ(1u, runs.size());
-    EXPECT_EQ(1, s_asked);
-    EXPECT_EQ(150u, s_seconds);
-    EXPECT_EQ(CString(src.Path().c_str()), s_path);
+    ASSERT_EQ(1u, driver.titles.size());
+    EXPECT_EQ(L"Select Cutting Section:  " + src.Path() + L"    Length: 00:02:30", driver.titles[0]);
     EXPECT_EQ(std::vector<std::wstring>{L"cut  Section 1.mp3"}, Mp3Files(m_out)) << "one piece, of the selected row only";
 
     Decoded d;
     ASSERT_TRUE(testaudio::DecodeMp3(Piece(L"cut", 1), &d));
-    EXPECT_EQ(2646000u, d.samples.size());
+    EXPECT_EQ(2646000u, d.samples.size()) << "30 s";
     size_t onset = d.Frames();
     for (size_t f = 0; f < d.Frames(); ++f)
         if (std::abs(double(d.samples[2 * f])) > 0.3 * 2147483648.0) {
@@ -401,6 +497,22 @@ TEST_F(ConvertCommands, CutSectionKeepsTheChosenSeconds)
         }
     EXPECT_LT(onset, 100u) << "the piece starts at the marker";
     ExpectRowTags(Piece(L"cut", 1));
+}
+
+TEST_F(ConvertCommands, CutSectionCancelledInTheDialogCutsNothing)
+{
+    const std::wstring in = m_dir + L"\\";
+    AddRow(MakeSource(in, L"cut.mp3", testaudio::Sine(44100, 2, 44100 * 5)));
+    Select({0});
+    SectionDriver driver([](HWND dlg) {
+        SectionDriver::Click(dlg, IDC_SEC_PLUS_SEC);
+        SectionDriver::Click(dlg, IDC_SEC_SET_START);
+        SectionDriver::Click(dlg, IDCANCEL);
+    });
+    EXPECT_TRUE(Run(ID_CUT_SECTION).empty());
+    EXPECT_EQ(1u, driver.titles.size());
+    EXPECT_TRUE(Mp3Files(m_out).empty());
+    EXPECT_TRUE(m_session.messageBoxes.empty());
 }
 
 TEST_F(ConvertCommands, JoinSumsItsInputsInTheOutputFormat)
@@ -418,8 +530,9 @@ TEST_F(ConvertCommands, JoinSumsItsInputsInTheOutputFormat)
     ASSERT_TRUE(testaudio::DecodeMp3(m_out + L"\\Untitled.mp3", &d));
     EXPECT_EQ(44100, d.rate);
     EXPECT_EQ(2, d.channels);
-    // The first input passes unchanged; the second through the rate and channel conversion.
-    EXPECT_NEAR(882000.0 * 2, double(d.samples.size()), 882000.0 * 0.002);
+    // The first input passes unchanged; the second, through the rate and channel conversion,
+    // comes out at exactly twice its frames, each in both channels.
+    EXPECT_NEAR(882000.0 * 2, double(d.samples.size()), 2.0);
     TagLib::MPEG::File file((m_out + L"\\Untitled.mp3").c_str());
     EXPECT_FALSE(file.hasID3v1Tag() || file.hasID3v2Tag() || file.hasAPETag()) << "a join carries no tags";
 }
@@ -547,6 +660,121 @@ TEST_F(ConvertCommands, DoubleClickSplitsOnlyWithASelection)
     ::Sleep(600);  // not a continuation of the first double click
     EXPECT_EQ(1u, doubleClick(POINT{(row.left + row.right) / 2, (row.top + row.bottom) / 2}));
     EXPECT_EQ(std::vector<std::wstring>{L"click  Section 1.mp3"}, Mp3Files(m_out));
+}
+
+// Real clicks on the row that is already selected: a double click splits it, as on any other row,
+// and opens no editor; a single click opens the rename editor only once the double-click time
+// has passed without a second click.
+TEST_F(ConvertCommands, DoubleClickOnTheSelectedRowSplitsAndASingleClickRenamesLater)
+{
+    const std::wstring in = m_dir + L"\\";
+    AddRow(MakeSource(in, L"click.mp3", testaudio::Sine(44100, 2, 44100 * 2)));
+    AddRow(MakeSource(in, L"other.mp3", testaudio::Sine(44100, 2, 44100 * 2)));
+    HWND list = m_session.List();
+    ::SetForegroundWindow(m_session.Hwnd());
+    ::SetFocus(list);
+    auto selectOnly = [&](int row) {
+        Select({row});
+        List().SetItemState(row, LVIS_FOCUSED, LVIS_FOCUSED);
+        MainDlgSession::Pump(20);
+    };
+    // Clicks on the name of a row; `count` 2 is a double click.
+    auto clickRow = [&](int row, int count) {
+        RECT cell = {};
+        ListView_GetItemRect(list, row, &cell, LVIR_LABEL);
+        POINT p = {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
+        ::ClientToScreen(list, &p);
+        ::SetCursorPos(p.x, p.y);
+        MainDlgSession::Pump(20);
+        std::vector<INPUT> clicks(size_t(2 * count));
+        for (size_t i = 0; i < clicks.size(); ++i) {
+            clicks[i].type = INPUT_MOUSE;
+            clicks[i].mi.dwFlags = (i % 2) ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_LEFTDOWN;
+        }
+        ::SendInput(UINT(clicks.size()), clicks.data(), sizeof(INPUT));
+    };
+
+    selectOnly(0);
+    {
+        RunDriver driver(m_session.Hwnd());
+        clickRow(0, 2);
+        ASSERT_TRUE(MainDlgSession::PumpUntil([&] { return !driver.runs.empty(); }, 10000)) << "the double click split nothing";
+        EXPECT_TRUE(driver.runs[0].finished) << testaudio::ToUtf8(driver.Errors());
+    }
+    EXPECT_EQ(std::vector<std::wstring>{L"click  Section 1.mp3"}, Mp3Files(m_out)) << "the selected row only";
+    EXPECT_FALSE(List().IsEditing());
+    CEdit* editor = List().GetEditor();
+    EXPECT_TRUE(!editor->GetSafeHwnd() || !::IsWindowVisible(editor->GetSafeHwnd()));
+
+    // Another row (not a continuation of that double click), selected, clicked once.
+    selectOnly(1);
+    clickRow(1, 1);
+    MainDlgSession::Pump(0);
+    EXPECT_FALSE(List().IsEditing()) << "not before the double-click time";
+    ASSERT_TRUE(MainDlgSession::PumpUntil([&] { return List().IsEditing() != FALSE; }, 5000));
+    EXPECT_EQ(1, List().GetEditRow());
+    EXPECT_EQ(::GetFocus(), List().GetEditor()->GetSafeHwnd());
+    m_session.PressKey(VK_ESCAPE);
+    EXPECT_FALSE(List().IsEditing());
+    EXPECT_EQ(1u, Mp3Files(m_out).size()) << "a single click splits nothing";
+}
+
+// Rows selected with the mouse (a click, Ctrl+click, Shift+click): Split Selected splits those
+// rows only, and Join Selected joins those rows only, in list order.
+TEST_F(ConvertCommands, SplitSelectedAndJoinSelectedTakeTheRowsSelectedWithTheMouse)
+{
+    const std::wstring in = m_dir + L"\\";
+    const Source a = MakeSource(in, L"a.mp3", testaudio::Sine(44100, 2, 44100 * 2));
+    const Source b = MakeSource(in, L"b.mp3", testaudio::Sine(44100, 2, 44100 * 3, 660.0));
+    const Source c = MakeSource(in, L"c.mp3", testaudio::Sine(44100, 2, 44100 * 4, 880.0));
+    const Source d = MakeSource(in, L"d.mp3", testaudio::Sine(44100, 2, 44100 * 5, 990.0));
+    for (const Source* s : {&a, &b, &c, &d}) AddRow(*s);
+    Select({});
+    ::SetForegroundWindow(m_session.Hwnd());
+    ::SetFocus(m_session.List());
+
+    ClickRow(0);
+    ClickRow(2, {VK_CONTROL});
+    ASSERT_EQ((std::vector<int>{0, 2}), SelectedRows());
+    ASSERT_EQ(1u, Run(ID_SPLIT_SELECTED).size());
+    EXPECT_EQ((std::vector<std::wstring>{L"a  Section 1.mp3", L"c  Section 1.mp3"}), Mp3Files(m_out));
+    EXPECT_EQ(a.pcm.samples.size(), DecodedSamples(Piece(L"a", 1)));
+    EXPECT_EQ(c.pcm.samples.size(), DecodedSamples(Piece(L"c", 1)));
+
+    EmptyFolder(m_out);
+    ClickRow(1);
+    ClickRow(3, {VK_SHIFT});
+    ASSERT_EQ((std::vector<int>{1, 2, 3}), SelectedRows());
+    ClickRow(2, {VK_CONTROL});
+    ASSERT_EQ((std::vector<int>{1, 3}), SelectedRows());
+    ASSERT_EQ(1u, Run(ID_JOIN_SELECTED).size());
+    EXPECT_EQ(std::vector<std::wstring>{L"Untitled.mp3"}, Mp3Files(m_out));
+    Decoded joined;
+    ASSERT_TRUE(testaudio::DecodeMp3(m_out + L"\\Untitled.mp3", &joined));
+    ASSERT_EQ(b.pcm.samples.size() + d.pcm.samples.size(), joined.samples.size()) << "b and d only";
+    // b (660 Hz) first, then d (990 Hz): count rising zero crossings in a second of each part.
+    auto pitch = [&](size_t fromFrame) {
+        size_t crossings = 0;
+        for (size_t f = fromFrame + 1; f < fromFrame + 44100; ++f)
+            if (joined.samples[2 * (f - 1)] < 0 && joined.samples[2 * f] >= 0) ++crossings;
+        return crossings;
+    };
+    EXPECT_NEAR(660.0, double(pitch(44100)), 5.0);
+    EXPECT_NEAR(990.0, double(pitch(44100 * 5)), 5.0);
+}
+
+// A row whose file could not be read is skipped by Split; the rows around it are split.
+TEST_F(ConvertCommands, SplitSkipsADeadRow)
+{
+    const std::wstring in = m_dir + L"\\";
+    AddRow(MakeSource(in, L"a.mp3", testaudio::Sine(44100, 2, 44100 * 2)));
+    AddRow(MakeSource(in, L"dead.mp3", testaudio::Sine(44100, 2, 44100 * 2)), true);
+    AddRow(MakeSource(in, L"c.mp3", testaudio::Sine(44100, 2, 44100 * 2)));
+    const auto runs = Run(ID_SPLIT);
+    ASSERT_EQ(1u, runs.size());
+    EXPECT_EQ((std::vector<std::wstring>{L"a  Section 1.mp3", L"c  Section 1.mp3"}), Mp3Files(m_out));
+    for (const auto& line : runs[0].log) EXPECT_EQ(std::wstring::npos, line.find(L"dead.mp3")) << testaudio::ToUtf8(line);
+    EXPECT_EQ(3, List().GetItemCount()) << "the dead row's file exists: the row stays";
 }
 
 TEST_F(ConvertCommands, NothingStartsWhileBusyOrWithoutRows)

@@ -720,3 +720,107 @@ TEST(MainDlgLoad, ScanSkipsLinksAndKeepsLongPaths)
 }
 
 }  // namespace
+
+namespace {
+
+std::wstring EditorText(CReportCtrl& list)
+{
+    CString text;
+    if (list.GetEditor()->GetSafeHwnd()) list.GetEditor()->GetWindowText(text);
+    return S(text);
+}
+
+bool Exists(const std::wstring& path)
+{
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// F2 on a row, part of a new name typed, and a load started as the user would (Add Folder): the
+// load's new rows and its closing sort never rename the file. The editor stays on its row, the
+// keys typed during the load (with the busy indicator up) reach it, and the user's Enter renames
+// the file. A tree selection, which clears the list, cancels the edit without renaming.
+TEST(MainDlgLoad, ALoadNeverCommitsTheRenameEditor)
+{
+    InjectedPickers pickers;
+    BigFolder();
+    const std::wstring dir = testaudio::TempDir(L"load-edit");
+    for (const wchar_t* name : {L"song.mp3", L"song2.mp3", L"so.mp3", L"so", L"zeta.mp3"})
+        DeleteFileW((dir + L"\\" + name).c_str());
+    Copy(dir + L"\\song.mp3");
+    Copy(dir + L"\\zeta.mp3");
+    MainDlgSession s;
+    ASSERT_TRUE(s.Open());
+    SelectFolder(s, dir);
+    ASSERT_TRUE(WaitIdle(s));
+    ASSERT_EQ(Names(s), (std::vector<std::wstring>{L"song.mp3", L"zeta.mp3"}));
+    CReportCtrl& list = s.Dlg().m_wndList;
+    HWND editor = nullptr;
+
+    for (bool clearingLoad : {false, true}) {
+        SCOPED_TRACE(clearingLoad ? "tree selection" : "Add Folder");
+        SetForegroundWindow(s.Hwnd());
+        SetFocus(s.List());
+        const std::vector<std::wstring> names = Names(s);
+        const int row = int(std::find(names.begin(), names.end(), L"song.mp3") - names.begin());
+        list.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        s.PressKey(VK_F2);
+        ASSERT_TRUE(list.IsEditing());
+        editor = list.GetEditor()->GetSafeHwnd();
+        s.PressKey('S');  // over the selected "song"
+        s.PressKey('O');
+        ASSERT_EQ(EditorText(list), L"so.mp3");
+
+        if (clearingLoad) {
+            SelectFolder(s, Lib().sub);
+            ASSERT_TRUE(WaitIdle(s));
+            EXPECT_FALSE(list.IsEditing()) << "the edited row is gone: the edit is cancelled";
+            EXPECT_FALSE(IsWindowVisible(editor));
+            break;
+        }
+
+        g_pickedFolder = BigFolder();
+        s.SendCommand(ID_ADD_FOLDER_EXCLUDING);
+        ASSERT_TRUE(MainDlgSession::PumpUntil([&] { return g_dlgProcessing.IsWindowVisible() != FALSE; }, 20000));
+        ASSERT_TRUE(s.Dlg().IsLoaderRunning()) << "typing while the load runs";
+        EXPECT_TRUE(list.IsEditing());
+        EXPECT_EQ(GetFocus(), editor) << "the indicator leaves the keyboard to the editor";
+        s.PressKey('N');
+        s.PressKey('G');
+        s.PressKey('2');
+        EXPECT_EQ(EditorText(list), L"song2.mp3");
+        ASSERT_TRUE(WaitIdle(s));
+        MainDlgSession::Pump(100);
+
+        EXPECT_TRUE(Exists(dir + L"\\song.mp3")) << "the load renamed nothing";
+        EXPECT_FALSE(Exists(dir + L"\\so.mp3"));
+        EXPECT_EQ(list.GetItemCount(), 402);
+        ASSERT_TRUE(list.IsEditing());
+        const int edited = list.GetEditRow();
+        EXPECT_EQ(S(list.GetItemText(edited, COL_NAME)), L"song.mp3") << "the editor followed its row";
+        EXPECT_EQ(edited, 400) << "sorted after the f*.mp3 rows";
+        CRect cell, shown;
+        list.GetSubItemRect(edited, COL_NAME, LVIR_LABEL, cell);
+        GetWindowRect(editor, &shown);
+        MapWindowPoints(nullptr, s.List(), reinterpret_cast<POINT*>(&shown), 2);
+        EXPECT_EQ(shown, cell) << "over its row's name";
+        CRect client;
+        GetClientRect(s.List(), &client);
+        EXPECT_TRUE(IsWindowVisible(editor));
+        EXPECT_TRUE(CRect().IntersectRect(client, cell)) << "the row in view";
+        EXPECT_EQ(GetFocus(), editor);
+
+        // The user commits.
+        s.PressKey(VK_RETURN);
+        EXPECT_FALSE(list.IsEditing());
+        EXPECT_TRUE(Exists(dir + L"\\song2.mp3"));
+        EXPECT_FALSE(Exists(dir + L"\\song.mp3"));
+        EXPECT_EQ(S(list.GetItemText(edited, COL_NAME)), L"song2.mp3");
+        EXPECT_TRUE(s.messageBoxes.empty());
+        MoveFileW((dir + L"\\song2.mp3").c_str(), (dir + L"\\song.mp3").c_str());
+    }
+    EXPECT_TRUE(Exists(dir + L"\\song.mp3"));
+    EXPECT_FALSE(Exists(dir + L"\\so.mp3"));
+    s.Close();
+}
+
+}  // namespace

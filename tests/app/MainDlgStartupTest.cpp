@@ -119,11 +119,17 @@ struct StoredLayoutCase {
     Keys wantKeys;
 };
 
-std::vector<BYTE> ColumnsWith(int index, int shown, int width)
+// The default columns with some records replaced: {index, {shown, width}}.
+Keys DefaultsWith(std::initializer_list<std::pair<int, std::pair<int, int>>> changes)
 {
     Keys columns = DefaultColumns();
-    columns[size_t(index)] = {shown, width};
-    return MainDlgState::Records(columns);
+    for (const auto& c : changes) columns[size_t(c.first)] = c.second;
+    return columns;
+}
+
+std::vector<BYTE> ColumnsWith(int index, int shown, int width)
+{
+    return MainDlgState::Records(DefaultsWith({{index, {shown, width}}}));
 }
 
 TEST(MainDlgStartup, StoredLayoutIsUsedOnlyWhenItIsSound)
@@ -147,8 +153,16 @@ TEST(MainDlgStartup, StoredLayoutIsUsedOnlyWhenItIsSound)
         {"empty Column, empty SortEx", true, {}, true, {}, {}, {}},
         {"short Column", true, shortColumn, true, oddSort, {}, {{2, 0}}},
         {"long Column", true, longColumn, false, {}, {}, {{0, 1}}},
-        {"negative width", true, ColumnsWith(5, 1, -20), false, {}, {}, {{0, 1}}},
-        {"huge width", true, ColumnsWith(5, 1, 1000000), false, {}, {}, {{0, 1}}},
+        // Wide columns are the program's own (a long comment or path auto-sized): kept whole, and
+        // a width the list cannot take is brought down to the widest it can, the rest kept.
+        {"wide comment and a hidden column", true, Records(DefaultsWith({{11, {1, 4500}}, {4, {0, 90}}})), false, {},
+         DefaultsWith({{11, {1, 4500}}, {4, {0, 90}}}), {{0, 1}}},
+        {"hidden column kept wide", true, Records(DefaultsWith({{11, {0, 6000}}, {1, {1, 9000}}})), false, {},
+         DefaultsWith({{11, {0, 6000}}, {1, {1, 9000}}}), {{0, 1}}},
+        {"huge width", true, Records(DefaultsWith({{5, {1, 1000000}}, {3, {0, 77}}})), false, {},
+         DefaultsWith({{5, {1, kMaxStoredColumnWidth}}, {3, {0, 77}}}), {{0, 1}}},
+        {"negative width", true, Records(DefaultsWith({{5, {1, -20}}, {0, {1, 300}}})), false, {},
+         DefaultsWith({{0, {1, 300}}}), {{0, 1}}},
         {"shown flag not 0 or 1", true, ColumnsWith(5, 7, 50), false, {}, {}, {{0, 1}}},
         {"keys naming bad columns and repeats", false, {}, true,
          Records({{18, 1}, {3, 0}, {-1, 1}, {3, 1}, {100000, 0}, {7, 1}}), {}, {{3, 0}, {7, 1}}},
@@ -192,6 +206,8 @@ TEST(MainDlgStartup, CloseAndReopenKeepsPlacementColumnsSortKeysTreePaneAndLastF
         ASSERT_TRUE(s.Open());
         CORVADlg& dlg = s.Dlg();
         dlg.m_wndList.SetColumnWidth(0, 222);
+        // As an auto-size of a long comment leaves it.
+        dlg.m_wndList.SetColumnWidth(11, 4500);
         dlg.m_wndList.ShowColumn(5, FALSE);
         CSortKeyArray keys;
         keys.Add(ColumnSortInfo{3, FALSE});
@@ -222,6 +238,7 @@ TEST(MainDlgStartup, CloseAndReopenKeepsPlacementColumnsSortKeysTreePaneAndLastF
     CORVADlg& dlg = s.Dlg();
     EXPECT_EQ(Columns(dlg), columns);
     EXPECT_EQ(columns[0], (std::pair<int, int>{1, 222}));
+    EXPECT_EQ(columns[11], (std::pair<int, int>{1, 4500}));
     EXPECT_EQ(columns[5].first, 0);
     EXPECT_EQ(SortKeys(dlg), (Keys{{3, 0}, {1, 1}}));
     EXPECT_FALSE(dlg.m_wndDivider.IsLeftPaneShown());

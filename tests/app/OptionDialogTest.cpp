@@ -2,7 +2,9 @@
 // settings, what OK stores (with its limits), and that Cancel and a refused OK store nothing.
 #include <gtest/gtest.h>
 
+#include <shlobj.h>
 #include <shlwapi.h>
+#include <commctrl.h>
 
 #include <functional>
 #include <string>
@@ -287,23 +289,54 @@ TEST_F(OptionDialog, OkStoresTheFieldsWithinTheirLimits)
     EXPECT_TRUE(boxes_.empty());
 }
 
-// Presses OK in the folder browser that the next "..." click opens, once it is up.
-class BrowserCloser {
+// Answers the folder browser that each "..." click opens, once it is up: notes the folder the
+// browser shows selected, selects the next folder of `choices` in it (as the user would click it)
+// and presses OK.
+class BrowserChooser {
 public:
-    explicit BrowserCloser(HWND options) { s_options = options; m_timer = ::SetTimer(nullptr, 0, 100, &Tick); }
-    ~BrowserCloser() { ::KillTimer(nullptr, m_timer); }
-    static inline int closed = 0;
+    BrowserChooser(HWND options, std::vector<CString> choices)
+    {
+        s_options = options;
+        s_choices = std::move(choices);
+        s_openedAt.clear();
+        m_timer = ::SetTimer(nullptr, 0, 100, &Tick);
+    }
+    ~BrowserChooser() { ::KillTimer(nullptr, m_timer); }
+    static inline std::vector<CString> s_openedAt;  // the browser's selected folder name, per browser
 
 private:
+    static BOOL CALLBACK FindTree(HWND child, LPARAM found)
+    {
+        wchar_t cls[32] = L"";
+        ::GetClassNameW(child, cls, 32);
+        if (wcscmp(cls, WC_TREEVIEWW) != 0) return TRUE;
+        *reinterpret_cast<HWND*>(found) = child;
+        return FALSE;
+    }
+    static CString SelectedName(HWND browser)
+    {
+        HWND tree = nullptr;
+        ::EnumChildWindows(browser, FindTree, reinterpret_cast<LPARAM>(&tree));
+        wchar_t text[MAX_PATH] = L"";
+        TVITEMW item = {};
+        item.mask = TVIF_TEXT;
+        item.hItem = tree ? TreeView_GetSelection(tree) : nullptr;
+        item.pszText = text;
+        item.cchTextMax = MAX_PATH;
+        if (item.hItem) TreeView_GetItem(tree, &item);
+        return text;
+    }
     static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
     {
         HWND active = ::GetActiveWindow();
-        if (active && active != s_options && ::IsWindowEnabled(active)) {
-            ::PostMessageW(active, WM_COMMAND, IDOK, 0);
-            ++closed;
-        }
+        if (!active || active == s_options || !::IsWindowEnabled(active)) return;
+        s_openedAt.push_back(SelectedName(active));
+        if (s_openedAt.size() <= s_choices.size())
+            ::SendMessageW(active, BFFM_SETSELECTIONW, TRUE, (LPARAM)(LPCWSTR)s_choices[s_openedAt.size() - 1]);
+        ::PostMessageW(active, WM_COMMAND, IDOK, 0);
     }
     static inline HWND s_options = nullptr;
+    static inline std::vector<CString> s_choices;
     UINT_PTR m_timer = 0;
 };
 
@@ -314,23 +347,26 @@ TEST_F(OptionDialog, BrowseButtonsPutTheChosenFolderIntoTheirEdit)
     // Not under the temporary folder: its path runs through the hidden AppData folder, which
     // Wine's folder browser cannot always select its way through.
     const CString split = L"C:\\Sundral Options Split", join = L"C:\\Sundral Options Join";
-    ::CreateDirectoryW(split, nullptr);
-    ::CreateDirectoryW(join, nullptr);
+    const CString chosenSplit = L"C:\\Sundral Options Split Chosen", chosenJoin = L"C:\\Sundral Options Join Chosen";
+    for (const CString& folder : {split, join, chosenSplit, chosenJoin}) ::CreateDirectoryW(folder, nullptr);
     EXPECT_EQ(IDOK, Run([&](OptionDlg& d) {
-        BrowserCloser closer(d.m_hWnd);
+        BrowserChooser chooser(d.m_hWnd, {chosenSplit, chosenJoin});
         d.SetText(IDC_OPT_SPLIT_DIR, split);
         d.SetText(IDC_OPT_JOIN_DIR, join);
         d.Click(IDC_OPT_BROWSE_SPLIT_DIR);
+        EXPECT_EQ(d.Text(IDC_OPT_SPLIT_DIR).CompareNoCase(chosenSplit), 0) << testaudio::ToUtf8(d.Text(IDC_OPT_SPLIT_DIR).GetString());
+        EXPECT_EQ(d.Text(IDC_OPT_JOIN_DIR), join) << "the other edit is left alone";
         d.Click(IDC_OPT_BROWSE_JOIN_DIR);
-        EXPECT_EQ(d.Text(IDC_OPT_SPLIT_DIR).CompareNoCase(split), 0) << testaudio::ToUtf8(d.Text(IDC_OPT_SPLIT_DIR).GetString());
-        EXPECT_EQ(d.Text(IDC_OPT_JOIN_DIR).CompareNoCase(join), 0) << testaudio::ToUtf8(d.Text(IDC_OPT_JOIN_DIR).GetString());
+        EXPECT_EQ(d.Text(IDC_OPT_JOIN_DIR).CompareNoCase(chosenJoin), 0) << testaudio::ToUtf8(d.Text(IDC_OPT_JOIN_DIR).GetString());
+        EXPECT_EQ(d.Text(IDC_OPT_SPLIT_DIR).CompareNoCase(chosenSplit), 0);
         d.Click(IDOK);
     }));
-    EXPECT_EQ(BrowserCloser::closed, 2);
-    EXPECT_EQ(g_strDesDir.CompareNoCase(split + L"\\"), 0);
-    EXPECT_EQ(g_strDesDir2.CompareNoCase(join + L"\\"), 0);
-    ::RemoveDirectoryW(split);
-    ::RemoveDirectoryW(join);
+    ASSERT_EQ(BrowserChooser::s_openedAt.size(), 2u);
+    EXPECT_EQ(BrowserChooser::s_openedAt[0].CompareNoCase(L"Sundral Options Split"), 0) << "opened at the split edit's folder";
+    EXPECT_EQ(BrowserChooser::s_openedAt[1].CompareNoCase(L"Sundral Options Join"), 0) << "opened at the join edit's folder";
+    EXPECT_EQ(g_strDesDir.CompareNoCase(chosenSplit + L"\\"), 0);
+    EXPECT_EQ(g_strDesDir2.CompareNoCase(chosenJoin + L"\\"), 0);
+    for (const CString& folder : {split, join, chosenSplit, chosenJoin}) ::RemoveDirectoryW(folder);
 }
 
 // A combo box without a selection (a value an edited settings file put outside its items) keeps

@@ -407,7 +407,7 @@ TEST_F(ReportCtrlTest, MovingRowsTakesTextsRecordsColoursAndStates)
     EXPECT_EQ(list.GetItemUserData(0), (DWORD_PTR)byName[L"b"]);
 }
 
-TEST_F(ReportCtrlTest, RowCallsCheckTheRowAfterTheOwnerHandledACommittedEdit)
+TEST_F(ReportCtrlTest, StartEditLooksAtTheRowThatIsThereAfterTheOwnerHandledACommittedEdit)
 {
     for (const wchar_t* name : {L"a", L"b", L"c"})
         AddRow(name);
@@ -418,14 +418,92 @@ TEST_F(ReportCtrlTest, RowCallsCheckTheRowAfterTheOwnerHandledACommittedEdit)
 
     ASSERT_TRUE(list.StartEdit(0, 0));
     list.GetEditor()->SetWindowText(L"a2");
-    EXPECT_EQ(list.MoveItem(2, 0), -1) << "row 2 is gone once the edit is committed";
+    EXPECT_FALSE(list.StartEdit(2, 0)) << "row c is gone once the edit is committed";
+    EXPECT_FALSE(list.IsEditing());
     EXPECT_EQ(Names(), (std::vector<CString>{L"a2", L"b"}));
 
+    // The owner drops the first row: the editor opens on b, wherever it is now.
+    host.afterEdit = [&]() { list.DeleteItemEx(0, FALSE); };
     ASSERT_TRUE(list.StartEdit(0, 0));
     list.GetEditor()->SetWindowText(L"a3");
-    EXPECT_FALSE(list.DeleteItemEx(1, TRUE));
-    EXPECT_EQ(Names(), (std::vector<CString>{L"a3"}));
-    EXPECT_EQ(list.GetItemUserData(0), (DWORD_PTR)byName[L"a"]);
+    ASSERT_TRUE(list.StartEdit(1, 0));
+    EXPECT_EQ(Names(), (std::vector<CString>{L"b"}));
+    EXPECT_EQ(list.GetEditRow(), 0);
+    EXPECT_EQ(list.GetItemUserData(0), (DWORD_PTR)byName[L"b"]);
+}
+
+// What the program does to the rows while the user types a new name (a load adds rows and sorts
+// them, a command removes or moves others) never commits the edit: only Enter or a click does.
+// The editor stays on its row, over the row's cell, with what was typed; it is cancelled, writing
+// nothing, only when its own row or its own cell text goes.
+TEST_F(ReportCtrlTest, ProgramChangesToTheRowsNeverCommitAnOpenEdit)
+{
+    list.SetEditable(TRUE);
+    list.AddEditableColumn(0);
+    struct Case
+    {
+        const char* name;
+        std::function<void()> change;
+        const wchar_t* editedRow;  // the row the editor is on afterwards; nullptr: edit cancelled
+    };
+    const Case cases[] = {
+        {"row appended", [&] { AddRow(L"z"); }, L"m"},
+        {"row inserted above",
+         [&] { list.InsertItemEx(LVIF_TEXT, 0, L"new", 0, 0, 0, (DWORD_PTR)&records.emplace_back()); }, L"m"},
+        {"row above removed", [&] { list.DeleteItemEx(0, FALSE); }, L"m"},
+        {"rows removed by state", [&] { list.DeleteItemsByState(RC_ITEM_UNSELECTED); }, L"m"},
+        {"row moved", [&] { list.MoveItemToTop(2); }, L"m"},
+        {"edited row moved", [&] { list.MoveItemToBottom(1); }, L"m"},
+        {"rows sorted", [&] {
+             CSortKeyArray keys;
+             keys.Add(ColumnSortInfo{0, TRUE});
+             list.SetSortKeys(keys);
+             list.SortByColumn(0, list.GetItemCount() - 1, TRUE);
+         }, L"m"},
+        {"another cell written", [&] { list.SetItemText(1, 4, L"artist"); list.SetItemText(0, 0, L"b2"); }, L"m"},
+        {"edited row removed", [&] { list.DeleteItemEx(1, FALSE); }, nullptr},
+        {"every row removed", [&] { list.DeleteItemsByState(RC_ITEM_ALL); }, nullptr},
+        {"edited cell written", [&] { list.SetItemText(1, 0, L"m"); }, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        list.DeleteItemsByState(RC_ITEM_ALL);
+        host.edited.clear();
+        for (const wchar_t* name : {L"b", L"m", L"x", L"c"})
+            AddRow(name);
+        ASSERT_TRUE(list.StartEdit(1, 0));
+        list.GetEditor()->SetWindowText(L"half");
+        c.change();
+        Pump();
+        EXPECT_TRUE(host.edited.empty()) << "nothing was committed";
+        const std::vector<CString> names = Names();
+        EXPECT_EQ(std::count(names.begin(), names.end(), CString(L"half")), 0);
+        if (!c.editedRow)
+        {
+            EXPECT_FALSE(list.IsEditing());
+            EXPECT_FALSE(list.GetEditor()->GetStyle() & WS_VISIBLE);
+            continue;
+        }
+        ASSERT_TRUE(list.IsEditing());
+        const int row = list.GetEditRow();
+        EXPECT_EQ(list.GetItemText(row, 0), CString(c.editedRow));
+        EXPECT_EQ(list.GetEditColumn(), 0);
+        CString text;
+        list.GetEditor()->GetWindowText(text);
+        EXPECT_EQ(text, CString(L"half"));
+        EXPECT_TRUE(list.GetEditor()->GetStyle() & WS_VISIBLE);
+        CRect cell, editor;
+        list.GetSubItemRect(row, 0, LVIR_LABEL, cell);
+        list.GetEditor()->GetWindowRect(editor);
+        list.ScreenToClient(editor);
+        EXPECT_EQ(editor, cell) << "the editor sits on its row's cell";
+        // The user's Enter commits to that row.
+        EXPECT_TRUE(Key(VK_RETURN));
+        ASSERT_EQ(host.edited.size(), 1u);
+        EXPECT_EQ(host.edited[0].row, row);
+        EXPECT_EQ(list.GetItemText(row, 0), CString(L"half"));
+    }
 }
 
 TEST_F(ReportCtrlTest, StateFlagsCountFindApplyAndDelete)
@@ -712,9 +790,14 @@ TEST_F(ReportCtrlTest, CallsFromALoadingThreadRunOnTheListsThread)
     loader.join();
     Pump();
 
-    // The loader's first change committed the open edit on this thread.
+    // The loader's rows and its sort left the user's edit open on its row; Enter commits it here.
+    EXPECT_TRUE(host.edited.empty());
+    ASSERT_TRUE(list.IsEditing());
+    EXPECT_EQ(list.GetItemText(list.GetEditRow(), 0), CString(L"edited"));
+    EXPECT_TRUE(list.EndEdit(TRUE));
     ASSERT_EQ(host.edited.size(), 1u);
     EXPECT_EQ(host.edited[0].threadId, ::GetCurrentThreadId());
+    EXPECT_EQ(host.edited[0].cellText, CString(L"edited by hand"));
     ASSERT_EQ(list.GetItemCount(), 41);
     for (int row = 1; row < 41; ++row)
     {
@@ -1047,7 +1130,12 @@ TEST_F(ReportCtrlTest, SecondClickOnTheSelectedRowsEditableCellOpensTheEditor)
     EXPECT_FALSE(list.IsEditing()) << "the first click selects";
     EXPECT_TRUE(list.GetItemStates(1) & RC_ITEM_SELECTED);
     Click(list, point);
-    EXPECT_TRUE(list.IsEditing());
+    EXPECT_FALSE(list.IsEditing()) << "not before the double-click time has passed";
+    const DWORD clicked = ::GetTickCount();
+    while (!list.IsEditing() && ::GetTickCount() - clicked < 5000)
+        PumpFor(10);
+    ASSERT_TRUE(list.IsEditing()) << "once no second click came";
+    EXPECT_GE(::GetTickCount() - clicked + 20, ::GetDoubleClickTime());
     EXPECT_EQ(list.GetEditRow(), 1);
 
     // A click elsewhere commits and closes; the right button never opens the editor.
