@@ -57,8 +57,9 @@ wine_link_cjk_font() {
   local key='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink'
   local link='wqy-microhei.ttc,WenQuanYi Micro Hei' face old
   # Tahoma is the dialogs' font and Wine's own for menus, tips and the status bar; "MS Shell Dlg"
-  # stands for it. Wine draws the other names with whatever font it substitutes.
-  for face in Tahoma 'Microsoft Sans Serif' 'MS Sans Serif' 'Segoe UI'; do
+  # stands for it. Bold Tahoma (the title bars) is linked by its own name. Wine draws the other
+  # names with whatever font it substitutes.
+  for face in Tahoma 'Tahoma Bold' 'Microsoft Sans Serif' 'MS Sans Serif' 'Segoe UI'; do
     # A face without links yet has no value: the query fails, and the old list is empty.
     old=$(wine reg query "$key" /v "$face" </dev/null 2>/dev/null | tr -d '\r' |
           sed -n "s/^ *$face *REG_MULTI_SZ *//p") || old=

@@ -1,16 +1,20 @@
-// File names in Chinese, Japanese or Korean, listed in the real main window: their characters are
-// drawn as glyphs, not as the empty box that stands for a character no font has.
+// File names in Chinese, Japanese or Korean, listed in the real main window and in a dialog's title:
+// their characters are drawn as glyphs, not as the empty box that stands for a character no font
+// has.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "DialogScript.h"
 #include "FileRow.h"
 #include "MainDlgTestSupport.h"
 #include "Screenshot.h"
+#include "Section.h"
 #include "TestAudio.h"
 
 namespace {
@@ -86,6 +90,44 @@ TEST(CjkNames, ListDrawsTheCharactersOfAFileName)
     EXPECT_GT(inked, 10) << "the character is drawn at all";
     EXPECT_GT(differ, 10) << "the character is drawn as the empty box";
     s.Close();
+}
+
+// The title bar (drawn in bold) of the cut-section dialog, which names the file.
+TEST(CjkNames, DialogTitleDrawsTheCharactersOfAFileName)
+{
+    std::unique_ptr<CWinApp> app;
+    if (!AfxGetApp()) {
+        app.reset(new CWinApp(L"CjkNames"));
+        app->SetRegistryKey(L"Sundral Tests");
+    }
+    // The same dialog at the same place for both names: the titles differ only in that character.
+    auto title = [](const wchar_t* name) {
+        WindowPicture picture;
+        ScriptedDialog<CSection> dlg;
+        dlg.m_nCutLength = 60;
+        dlg.m_strFilePath = CString(L"C:\\") + name;
+        dlg.script = [&](ScriptedDialog<CSection>& d) {
+            d.SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+            MainDlgSession::PumpUntil([&] { return d.IsWindowVisible() != FALSE; });
+            ::SetForegroundWindow(d.m_hWnd);
+            ::RedrawWindow(d.m_hWnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+            MainDlgSession::Pump(100);
+            RECT window = {}, client = {};
+            d.GetWindowRect(&window);
+            d.GetClientRect(&client);
+            d.ClientToScreen(&client);
+            picture = GrabScreen(RECT{window.left, window.top, window.right, client.top});
+            d.Click(IDCANCEL);
+        };
+        dlg.DoModal();
+        return picture;
+    };
+    const WindowPicture drawn = title(kNight), empty = title(kNoGlyph);
+    ASSERT_GT(drawn.height, 0);
+    ASSERT_EQ(drawn.pixels.size(), empty.pixels.size());
+    int differ = 0;
+    for (size_t i = 0; i < drawn.pixels.size(); ++i) differ += drawn.pixels[i] != empty.pixels[i];
+    EXPECT_GT(differ, 10) << "the character is drawn as the empty box";
 }
 
 }  // namespace
