@@ -38,12 +38,31 @@ bool IsSecondsText(LPCWSTR text, UINT32* seconds)
     return true;
 }
 
+// Both tips of the slider are subclassed by this procedure.
+//
 // The slider's own tip, shown while the thumb is dragged, gets its text from the slider as a plain
 // number of seconds (TTM_UPDATETIPTEXT, on Windows and under Wine alike; neither asks the parent).
-// Subclassing the tip turns that number into hh:mm:ss on its way in, whatever message carries it,
-// and the tip then sizes itself for the longer text.
+// The number is turned into hh:mm:ss on its way in, whatever message carries it, and the tip then
+// sizes itself for the longer text.
+//
+// A tip makes itself exactly as wide as its text measures, but Wine draws Tahoma's colons a pixel
+// wider than it measures them, which cut off the last digit of a time ("00:00:0"). Each size the
+// tip gives itself (always worked out afresh from its text) is widened by two blanks, so the text
+// is whole on Windows and under Wine alike.
 LRESULT CALLBACK TimeTipProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR)
 {
+    if (msg == WM_WINDOWPOSCHANGING) {
+        WINDOWPOS* pos = reinterpret_cast<WINDOWPOS*>(lParam);
+        if (pos && !(pos->flags & SWP_NOSIZE) && pos->cx > 0) {
+            HDC dc = ::GetDC(hwnd);
+            HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(hwnd, WM_GETFONT, 0, 0)));
+            SIZE blanks = {};
+            ::GetTextExtentPoint32W(dc, L"  ", 2, &blanks);
+            ::SelectObject(dc, old);
+            ::ReleaseDC(hwnd, dc);
+            pos->cx += blanks.cx;
+        }
+    }
     if (msg == TTM_UPDATETIPTEXTW || msg == TTM_SETTOOLINFOW || msg == TTM_ADDTOOLW) {
         const TTTOOLINFOW* info = reinterpret_cast<const TTTOOLINFOW*>(lParam);
         UINT32 seconds = 0;
@@ -132,8 +151,8 @@ BOOL CSection::OnInitDialog()
     EnableToolTips(TRUE);
     m_pPositionTip = new CToolTipCtrl;
     if (m_pPositionTip->Create(&m_wndSlider)) m_pPositionTip->Activate(TRUE);
-    if (HWND dragTip = reinterpret_cast<HWND>(m_wndSlider.SendMessage(TBM_GETTOOLTIPS)))
-        ::SetWindowSubclass(dragTip, TimeTipProc, 0, 0);
+    for (HWND tip : {m_hWndToolTip, reinterpret_cast<HWND>(m_wndSlider.SendMessage(TBM_GETTOOLTIPS))})
+        if (tip) ::SetWindowSubclass(tip, TimeTipProc, 0, 0);
 
     // A tick frequency from an edited settings file is kept to what the spin offers.
     m_wndTickSpin.SetBuddy(GetDlgItem(IDC_SEC_TICK));

@@ -14,6 +14,7 @@
 #include "ConvProg.h"
 #include "DialogScript.h"
 #include "EngineSetup.h"
+#include "Screenshot.h"
 #include "Section.h"
 #include "Settings.h"
 #include "TestAudio.h"
@@ -37,6 +38,67 @@ int ClientWidth(HWND control)
     RECT r = {};
     ::GetClientRect(control, &r);
     return int(r.right);
+}
+
+bool PumpUntil(const std::function<bool()>& done, DWORD ms = 5000);
+
+bool IsInk(COLORREF p)
+{
+    return GetRValue(p) + GetGValue(p) + GetBValue(p) < 384;
+}
+
+// Dark pixels of `text` drawn in the control's font with room all around: what a control that
+// shows the text whole shows of it.
+int InkOfText(HWND control, const std::wstring& text)
+{
+    HDC screen = ::GetDC(nullptr);
+    HDC mem = ::CreateCompatibleDC(screen);
+    HGDIOBJ oldFont = ::SelectObject(mem, reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0)));
+    SIZE size = {};
+    ::GetTextExtentPoint32W(mem, text.c_str(), int(text.size()), &size);
+    const int w = size.cx + 40, h = size.cy + 20;
+    BITMAPINFO bi = {};
+    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP bmp = ::CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ oldBmp = ::SelectObject(mem, bmp);
+    RECT all = {0, 0, w, h};
+    ::FillRect(mem, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    ::SetTextColor(mem, RGB(0, 0, 0));
+    ::SetBkMode(mem, TRANSPARENT);
+    ::TextOutW(mem, 20, 10, text.c_str(), int(text.size()));
+    ::GdiFlush();
+    int ink = 0;
+    const DWORD* px = static_cast<const DWORD*>(bits);
+    for (int i = 0; i < w * h; ++i) ink += IsInk(RGB((px[i] >> 16) & 0xFF, (px[i] >> 8) & 0xFF, px[i] & 0xFF));
+    ::SelectObject(mem, oldBmp);
+    ::DeleteObject(bmp);
+    ::SelectObject(mem, oldFont);
+    ::DeleteDC(mem);
+    ::ReleaseDC(nullptr, screen);
+    return ink;
+}
+
+// Dark pixels that the screen shows inside the control's client area.
+int InkShown(HWND control)
+{
+    RECT r = {};
+    ::GetClientRect(control, &r);
+    ::MapWindowPoints(control, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    return GrabScreen(r).Count(IsInk);
+}
+
+// The control shows all of `text`: it has room for it in its own font, and none of the pixels that
+// the text is drawn with is cut off. (What is drawn reaches the screen a little later under Wine.)
+void ExpectShownWhole(HWND control, const std::wstring& text)
+{
+    SCOPED_TRACE(testaudio::ToUtf8(text) + " in control " + std::to_string(::GetDlgCtrlID(control)));
+    EXPECT_LE(TextWidth(control, text.c_str()), ClientWidth(control)) << "room in the control's font";
+    const int whole = InkOfText(control, text);
+    ::RedrawWindow(control, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    int shown = 0;
+    PumpUntil([&] { return (shown = InkShown(control)) >= whole; }, 1500);
+    EXPECT_GE(shown, whole) << "pixels of the text cut off";
 }
 
 std::wstring WindowText(HWND hwnd)
@@ -86,7 +148,7 @@ std::vector<DWORD> TemplateWithFont(UINT id, const wchar_t* face, WORD points)
 }
 
 // Runs the loop until `done` or `ms` have passed.
-bool PumpUntil(const std::function<bool()>& done, DWORD ms = 5000)
+bool PumpUntil(const std::function<bool()>& done, DWORD ms)
 {
     const DWORD start = ::GetTickCount();
     for (;;) {
@@ -155,9 +217,10 @@ TEST(ProgressDialogTexts, TimeLabelsHoldTheLongestTime)
             // A run without tasks: it finishes at once and leaves the labels to the test.
             EXPECT_TRUE(PumpUntil([&] { return d.Text(IDCANCEL) == L"Finish"; }));
             for (UINT id : labels) {
-                HWND label = ::GetDlgItem(d.m_hWnd, id);
-                d.SetText(id, longest);
-                EXPECT_LE(TextWidth(label, longest), ClientWidth(label)) << "label " << id;
+                for (const CString& time : {longest, FormatHms(0)}) {
+                    d.SetText(id, time);
+                    ExpectShownWhole(::GetDlgItem(d.m_hWnd, id), time.GetString());
+                }
             }
             d.Click(IDCANCEL);
         };
@@ -195,11 +258,10 @@ protected:
     }
 
     // Expects the label to show `text` and to have room for it.
-    static void ExpectWhole(ScriptedDialog<CSection>& d, UINT id, const CString& text)
+    static void ExpectWhole(ScriptedDialog<CSection>& d, UINT id, const std::wstring& text)
     {
-        HWND label = ::GetDlgItem(d.m_hWnd, id);
-        EXPECT_EQ(std::wstring(d.Text(id)), text.GetString());
-        EXPECT_LE(TextWidth(label, text), ClientWidth(label)) << testaudio::ToUtf8(text.GetString());
+        EXPECT_EQ(std::wstring(d.Text(id)), text);
+        ExpectShownWhole(::GetDlgItem(d.m_hWnd, id), text);
     }
 
     std::unique_ptr<CWinApp> app_;
@@ -285,7 +347,7 @@ TEST_F(CutSectionTexts, SliderTipsShowTheTimeWhole)
         HWND tip = nullptr;
         ASSERT_TRUE(PumpUntil([&] { return (tip = ShownTip()) != nullptr; })) << "no tip on hovering";
         EXPECT_EQ(WindowText(tip), L"10:00:05");
-        EXPECT_LE(TextWidth(tip, WindowText(tip).c_str()), ClientWidth(tip));
+        ExpectShownWhole(tip, WindowText(tip));
 
         // Press on the thumb and drag it to the right.
         Mouse(grip);
@@ -301,7 +363,7 @@ TEST_F(CutSectionTexts, SliderTipsShowTheTimeWhole)
         const std::wstring shown = FormatHms(d.m_wndSlider.GetPos()).GetString();
         EXPECT_EQ(WindowText(dragTip), shown);
         EXPECT_EQ(std::wstring(d.Text(IDC_SEC_POSITION_TEXT)), L"Current Position: " + shown);
-        EXPECT_LE(TextWidth(dragTip, WindowText(dragTip).c_str()), ClientWidth(dragTip));
+        ExpectShownWhole(dragTip, WindowText(dragTip));
         Mouse({grip.x + 60, grip.y}, MOUSEEVENTF_LEFTUP);
         Pump(50);
     });
