@@ -3,11 +3,6 @@
 #include <climits>
 #include <cmath>
 
-namespace {
-// The longest span a time label shows; beyond it an estimate is meaningless anyway.
-const int kMaxLabelSeconds = 99999 * 3600 + 59 * 60 + 59;
-}  // namespace
-
 float ClampPercent(float percent)
 {
     if (std::isnan(percent) || percent < 0.0f) return 0.0f;

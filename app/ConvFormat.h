@@ -1,5 +1,6 @@
 // Text and arithmetic of the progress dialog's figures: percentages, times, estimates, speeds and
-// the numbering of log lines. Pure functions, so the dialog's handlers stay thin.
+// the numbering of log lines. Pure functions, so the dialog's handlers stay thin. FormatHms is
+// also the cut-section dialog's one form of a time.
 #pragma once
 #include <afx.h>
 
@@ -10,6 +11,10 @@ float ClampPercent(float percent);
 // "%02d:%02d:%02d" of hours, minutes and seconds; hours are not limited to two digits. Negative
 // values show as 0.
 CString FormatHms(int seconds);
+
+// The longest span that a time label shows (99999:59:59): beyond it an estimate is meaningless
+// anyway, and longer spans show as it. The progress dialog's time labels have room for it.
+const int kMaxLabelSeconds = 99999 * 3600 + 59 * 60 + 59;
 
 // Whole seconds of wall time in `elapsedSeconds`, as a label shows them.
 int ElapsedToSeconds(float elapsedSeconds);

@@ -56,6 +56,7 @@ BEGIN_MESSAGE_MAP(CConvProg, CResizeDlg)
     ON_NOTIFY(NM_CUSTOMDRAW, IDC_LOG_LIST, OnCustomDrawLog)
     ON_BN_CLICKED(IDC_CLEAR_LOG, OnClear)
     ON_WM_TIMER()
+    ON_WM_DRAWITEM()
 END_MESSAGE_MAP()
 
 CConvProg::CConvProg(CWnd* pParent)
@@ -456,6 +457,42 @@ void CConvProg::OnTimer(UINT_PTR nIDEvent)
             KillTimer(kLogTimer);
     }
     CResizeDlg::OnTimer(nIDEvent);
+}
+
+// The four time labels are drawn here, right-aligned, each character at the place that
+// GetTextExtentExPoint measures for it. Wine's DrawText puts Tahoma's colons a pixel further apart
+// than it measures them, so a plain right-aligned static lost the last digit's right edge
+// ("00:00:0"); placed by the measured advances, and kept clear of the edge by the last
+// character's overhang, the time ends inside its label on Windows and under Wine alike.
+void CConvProg::OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT pDraw)
+{
+    if (!pDraw || pDraw->CtlType != ODT_STATIC) {
+        CResizeDlg::OnDrawItem(nIDCtl, pDraw);
+        return;
+    }
+    const HDC dc = pDraw->hDC;
+    const RECT& rc = pDraw->rcItem;
+    // The colours and background of a plain static of this dialog.
+    HBRUSH brush = reinterpret_cast<HBRUSH>(SendMessage(WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                                                        reinterpret_cast<LPARAM>(pDraw->hwndItem)));
+    ::FillRect(dc, &rc, brush ? brush : ::GetSysColorBrush(COLOR_BTNFACE));
+
+    wchar_t text[64] = L"";
+    const int length = ::GetWindowTextW(pDraw->hwndItem, text, _countof(text));
+    if (length <= 0) return;
+    HGDIOBJ oldFont = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(pDraw->hwndItem, WM_GETFONT, 0, 0)));
+    int ends[_countof(text)] = {};
+    SIZE size = {};
+    ::GetTextExtentExPointW(dc, text, length, 0, nullptr, ends, &size);
+    int advances[_countof(text)] = {};
+    for (int i = 0; i < length; ++i) advances[i] = ends[i] - (i ? ends[i - 1] : 0);
+    ABC last = {};
+    const int overhang = ::GetCharABCWidthsW(dc, text[length - 1], text[length - 1], &last) && last.abcC < 0
+                             ? -last.abcC
+                             : 0;
+    ::SetBkMode(dc, TRANSPARENT);
+    ::ExtTextOutW(dc, rc.right - size.cx - overhang, rc.top, ETO_CLIPPED, &rc, text, UINT(length), advances);
+    ::SelectObject(dc, oldFont);
 }
 
 void CConvProg::DrainReports()

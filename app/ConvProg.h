@@ -69,6 +69,7 @@ protected:
     afx_msg void OnCustomDrawLog(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnClear();
     afx_msg void OnTimer(UINT_PTR nIDEvent);
+    afx_msg void OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT pDraw);
     DECLARE_MESSAGE_MAP()
 
 private:

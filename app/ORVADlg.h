@@ -55,6 +55,11 @@ extern const wchar_t* const g_pszDownloadUrl;
 extern const wchar_t* const g_pszSupportMailUrl;
 extern const wchar_t* const g_pszSupportPageUrl;
 
+// ---- Split, Cut Section and Join (ORVADlgConvert.cpp) ----
+// Whether `name` can name a joined file. When it cannot, says so in a box owned by `owner` and
+// returns FALSE: Join and the options dialog refuse such a name with the same words.
+BOOL CheckJoinFileName(CWnd* owner, const CString& name);
+
 // Sent by the loading thread to the main window: lParam a CFileRow* that the handler turns into
 // a new last row (taking its record); the result is the new row's index, or -1.
 #define WM_ADD_FILE_ROW (WM_USER + 101)

@@ -67,6 +67,18 @@ std::vector<RowFacts> LiveRows(const CReportCtrl& list, BOOL selectedOnly)
 BOOL (*CORVADlg::s_pfnChooseSection)(CWnd*, UINT, const CString&, UINT*, UINT*) = ChooseSectionWithDialog;
 BOOL (*CORVADlg::s_pfnChooseJoinOutput)(CWnd*, CString*) = ChooseJoinOutputWithDialog;
 
+// A device name (CON, NUL, ...) would send the audio to the device; other characters that no file
+// name holds would fail only at the end of the encoding.
+BOOL CheckJoinFileName(CWnd* owner, const CString& name)
+{
+    if (IsUsableFileName(name)) return TRUE;
+    CString text;
+    text.Format(L"\"%s\" cannot be used as a file name. Please choose another name for the joined file.",
+                static_cast<LPCTSTR>(name));
+    owner->MessageBox(text, L"Error!", MB_ICONERROR);
+    return FALSE;
+}
+
 void CORVADlg::SplitFiles(BOOL selectedOnly, UINT64 cutLength, UINT64 cutStart)
 {
     if (g_bBusy || m_bLoading) return;
@@ -116,16 +128,8 @@ void CORVADlg::JoinFiles(BOOL selectedOnly)
     } else {
         output = JoinOutputPath(outputFolder, g_strJoinName);
     }
-    // A device name (CON, NUL, ...) would send the audio to the device; other characters that no
-    // file name holds would fail only at the end of the encoding.
     const CString fileName = output.Mid(output.ReverseFind(L'\\') + 1);
-    if (!IsUsableFileName(askForOutput ? fileName : g_strJoinName)) {
-        CString text;
-        text.Format(L"\"%s\" cannot be used as a file name. Please choose another name for the joined file.",
-                    static_cast<LPCTSTR>(askForOutput ? fileName : g_strJoinName));
-        MessageBox(text, L"Error!", MB_ICONERROR);
-        return;
-    }
+    if (!CheckJoinFileName(this, askForOutput ? fileName : g_strJoinName)) return;
     if (!askForOutput && !PathFileExistsW(outputFolder)) CreateFolderTree(outputFolder);
 
     // The encoder creates its output afresh, so an output that is one of the inputs would be

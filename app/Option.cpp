@@ -230,6 +230,12 @@ void COption::OnOK()
         AfxMessageBox(kInvalidFolder, MB_ICONERROR);
         return;
     }
+    // The name in use must be one that Join accepts; a name not in use now is checked once its
+    // radio button is chosen again (its edit is disabled until then).
+    if (joinToFolder && !CheckJoinFileName(this, name)) {
+        GotoDlgCtrl(GetDlgItem(IDC_OPT_JOIN_NAME));
+        return;
+    }
     // Also a folder not in use now: it is the one used once its radio button is chosen again.
     EndWithBackslash(desDir);
     EndWithBackslash(desDir2);

@@ -3,7 +3,11 @@
 
 #include <shellapi.h>
 
+#include <climits>
+#include <cwctype>
+
 #include "AppGlobals.h"
+#include "ConvFormat.h"
 #include "Settings.h"
 
 namespace {
@@ -14,11 +18,65 @@ const wchar_t kPlacementSection[] = L"Position";
 const int kMinTick = 1;
 const int kMaxTick = 120;
 
-CString FormatTime(LPCWSTR format, UINT32 seconds)
+// Every time of the dialog (title, labels, both tips) in the one hh:mm:ss form.
+CString Hms(UINT32 seconds)
 {
-    CString text;
-    text.Format(format, int(seconds / 3600), int(seconds % 3600 / 60), int(seconds % 60));
-    return text;
+    return FormatHms(seconds > UINT32(INT_MAX) ? INT_MAX : int(seconds));
+}
+
+// Whether a tip's text is a plain number of seconds (not a text callback or a resource id).
+bool IsSecondsText(LPCWSTR text, UINT32* seconds)
+{
+    if (!text || text == LPSTR_TEXTCALLBACKW || IS_INTRESOURCE(text) || !*text) return false;
+    unsigned long long value = 0;
+    for (LPCWSTR c = text; *c; ++c) {
+        if (!iswdigit(*c)) return false;
+        value = value * 10 + unsigned(*c - L'0');
+        if (value > UINT32(INT_MAX)) return false;
+    }
+    *seconds = UINT32(value);
+    return true;
+}
+
+// Both tips of the slider are subclassed by this procedure.
+//
+// The slider's own tip, shown while the thumb is dragged, gets its text from the slider as a plain
+// number of seconds (TTM_UPDATETIPTEXT, on Windows and under Wine alike; neither asks the parent).
+// The number is turned into hh:mm:ss on its way in, whatever message carries it, and the tip then
+// sizes itself for the longer text.
+//
+// A tip makes itself exactly as wide as its text measures, but Wine draws Tahoma's colons a pixel
+// wider than it measures them, which cut off the last digit of a time ("00:00:0"). Each size the
+// tip gives itself (always worked out afresh from its text) is widened by two blanks, so the text
+// is whole on Windows and under Wine alike.
+LRESULT CALLBACK TimeTipProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR)
+{
+    if (msg == WM_WINDOWPOSCHANGING) {
+        WINDOWPOS* pos = reinterpret_cast<WINDOWPOS*>(lParam);
+        if (pos && !(pos->flags & SWP_NOSIZE) && pos->cx > 0) {
+            HDC dc = ::GetDC(hwnd);
+            HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(hwnd, WM_GETFONT, 0, 0)));
+            SIZE blanks = {};
+            ::GetTextExtentPoint32W(dc, L"  ", 2, &blanks);
+            ::SelectObject(dc, old);
+            ::ReleaseDC(hwnd, dc);
+            pos->cx += blanks.cx;
+        }
+    }
+    if (msg == TTM_UPDATETIPTEXTW || msg == TTM_SETTOOLINFOW || msg == TTM_ADDTOOLW) {
+        const TTTOOLINFOW* info = reinterpret_cast<const TTTOOLINFOW*>(lParam);
+        UINT32 seconds = 0;
+        if (info && info->cbSize >= TTTOOLINFOW_V1_SIZE && info->cbSize <= sizeof(TTTOOLINFOW) &&
+            IsSecondsText(info->lpszText, &seconds)) {
+            TTTOOLINFOW copy = {};
+            memcpy(&copy, info, info->cbSize);
+            const CString text = Hms(seconds);
+            copy.lpszText = const_cast<LPWSTR>(text.GetString());
+            return ::DefSubclassProc(hwnd, msg, wParam, reinterpret_cast<LPARAM>(&copy));
+        }
+    }
+    if (msg == WM_NCDESTROY) ::RemoveWindowSubclass(hwnd, TimeTipProc, id);
+    return ::DefSubclassProc(hwnd, msg, wParam, lParam);
 }
 
 int ClampTick(int value)
@@ -93,6 +151,8 @@ BOOL CSection::OnInitDialog()
     EnableToolTips(TRUE);
     m_pPositionTip = new CToolTipCtrl;
     if (m_pPositionTip->Create(&m_wndSlider)) m_pPositionTip->Activate(TRUE);
+    for (HWND tip : {m_hWndToolTip, reinterpret_cast<HWND>(m_wndSlider.SendMessage(TBM_GETTOOLTIPS))})
+        if (tip) ::SetWindowSubclass(tip, TimeTipProc, 0, 0);
 
     // A tick frequency from an edited settings file is kept to what the spin offers.
     m_wndTickSpin.SetBuddy(GetDlgItem(IDC_SEC_TICK));
@@ -100,8 +160,7 @@ BOOL CSection::OnInitDialog()
     m_wndTickSpin.SetPos32(ClampTick(g_nTickFreq));
 
     CString title;
-    title.Format(L"Select Cutting Section:  %s    Length: %02d:%02d:%02d", m_strFilePath.GetString(),
-                 int(m_nCutLength / 3600), int(m_nCutLength % 3600 / 60), int(m_nCutLength % 60));
+    title.Format(L"Select Cutting Section:  %s    Length: %s", m_strFilePath.GetString(), Hms(m_nCutLength).GetString());
     SetWindowText(title);
 
     // The 32-bit range messages: a file may be longer than 65,535 seconds.
@@ -136,10 +195,10 @@ void CSection::UpdatePositionLabels()
     const UINT32 position = UINT32(m_wndSlider.GetPos());
     m_wndSlider.SetSelection(int(m_nStart), int(m_nEnd));
     m_wndSlider.RedrawWindow();
-    SetDlgItemText(IDC_SEC_START_TEXT, FormatTime(L"Starting Position: %02d:%02d:%02d", m_nStart));
-    SetDlgItemText(IDC_SEC_END_TEXT, FormatTime(L"End Position: %02d:%02d:%02d", m_nEnd));
-    SetDlgItemText(IDC_SEC_LENGTH_TEXT, FormatTime(L"Cutting Length: %02d:%02d:%02d", m_nCutLength));
-    SetDlgItemText(IDC_SEC_POSITION_TEXT, FormatTime(L"Current Position: %02d:%02d:%02d", position));
+    SetDlgItemText(IDC_SEC_START_TEXT, L"Starting Position: " + Hms(m_nStart));
+    SetDlgItemText(IDC_SEC_END_TEXT, L"End Position: " + Hms(m_nEnd));
+    SetDlgItemText(IDC_SEC_LENGTH_TEXT, L"Cutting Length: " + Hms(m_nCutLength));
+    SetDlgItemText(IDC_SEC_POSITION_TEXT, L"Current Position: " + Hms(position));
 }
 
 // The slider keeps the new position inside its range.
@@ -185,8 +244,7 @@ void CSection::OnBnClickedSetEnd()
 void CSection::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
 {
     if (pScrollBar && pScrollBar->GetSafeHwnd() == m_wndSlider.GetSafeHwnd()) {
-        SetDlgItemText(IDC_SEC_POSITION_TEXT,
-                       FormatTime(L"Current Position: %02d:%02d:%02d", UINT32(m_wndSlider.GetPos())));
+        SetDlgItemText(IDC_SEC_POSITION_TEXT, L"Current Position: " + Hms(UINT32(m_wndSlider.GetPos())));
         if (m_pPositionTip && m_pPositionTip->GetSafeHwnd()) m_pPositionTip->SendMessage(TTM_UPDATE);
     }
     CResizeDlg::OnHScroll(nSBCode, nPos, pScrollBar);
@@ -230,9 +288,8 @@ BOOL CSection::OnToolTipText(UINT id, NMHDR* pNMHDR, LRESULT* pResult)
 {
     NMTTDISPINFOW* pTTT = reinterpret_cast<NMTTDISPINFOW*>(pNMHDR);
     if (id == IDC_SEC_SLIDER) {
-        const UINT32 position = UINT32(m_wndSlider.GetPos());
-        swprintf(pTTT->szText, _countof(pTTT->szText), L"%02d:%02d:%02d", int(position / 3600),
-                 int(position % 3600 / 60), int(position % 60));
+        wcsncpy(pTTT->szText, Hms(UINT32(m_wndSlider.GetPos())), _countof(pTTT->szText) - 1);
+        pTTT->szText[_countof(pTTT->szText) - 1] = L'\0';
         pTTT->lpszText = pTTT->szText;
         return TRUE;
     }

@@ -7,8 +7,11 @@ build=${SUNDRAL_BUILD_DIR:-$root/build}
 "$root/scripts/build.sh"
 
 if [ -n "${DISPLAY:-}" ]; then
-  # A desktop session: use the user's own Wine prefix and display.
+  # A desktop session: use the user's own Wine prefix and display. The prefix gets the CJK font
+  # link too (once; the links it has are kept), so that CJK file names and tags show there as well.
   export WINEDEBUG=${WINEDEBUG:--all}
+  . "$root/scripts/wine-env.sh"
+  wine_link_cjk_font
   exec wine "$build/Sundral/Sundral.exe" "$@"
 fi
 

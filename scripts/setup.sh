@@ -6,7 +6,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools
-  wine wine64 fonts-wine xvfb xauth
+  wine wine64 fonts-wine fonts-wqy-microhei xvfb xauth
   cmake make autoconf automake libtool pkg-config dpkg-dev
   googletest sox lame espeak-ng id3v2 imagemagick fp-utils python3
 )

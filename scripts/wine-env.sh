@@ -1,6 +1,7 @@
 # Sourced by the test and run scripts: a private Wine prefix and, when asked, a private Xvfb display.
 #   wine_env_start [--xvfb]   sets WINEPREFIX and friends, boots and warms the prefix
 #   wine_env_stop             ends the prefix's wineserver and Xvfb, removes the private folders
+#   wine_link_cjk_font        lets the prefix's dialog fonts draw CJK characters
 # SUNDRAL_WINE_KEEP=1 keeps the folder (for looking at a failed run).
 
 wine_env_start() {
@@ -35,6 +36,7 @@ wine_env_start() {
   wineserver -p </dev/null >/dev/null 2>&1 || true
   # Debian's Wine does not find its own fonts (Tahoma, Marlett) unless they are in the prefix.
   cp -f /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
+  wine_link_cjk_font
   # No window manager under Xvfb: let Wine draw no decorations it cannot manage.
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f </dev/null >/dev/null 2>&1
   # On our own Xvfb no window manager runs: Wine then waits about two seconds each time it hides a
@@ -43,6 +45,27 @@ wine_env_start() {
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
   fi
   wine cmd /c exit </dev/null >/dev/null 2>&1
+}
+
+# Links the CJK font that the set-up installs (fonts-wqy-microhei) to the fonts that the program's
+# windows draw with, in the prefix that WINEPREFIX names (Wine's default one when unset). Wine's own
+# fonts have no Chinese, Japanese or Korean glyphs, and the fonts that its default links name are
+# Windows fonts that are not there, so such names would show as empty boxes. The link goes in front
+# of the links already set; a prefix that has it already is left as it is.
+wine_link_cjk_font() {
+  [ -f /usr/share/fonts/truetype/wqy/wqy-microhei.ttc ] || return 0
+  local key='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink'
+  local link='wqy-microhei.ttc,WenQuanYi Micro Hei' face old
+  # Tahoma is the dialogs' font and Wine's own for menus, tips and the status bar; "MS Shell Dlg"
+  # stands for it. Bold Tahoma (the title bars) is linked by its own name. Wine draws the other
+  # names with whatever font it substitutes.
+  for face in Tahoma 'Tahoma Bold' 'Microsoft Sans Serif' 'MS Sans Serif' 'Segoe UI'; do
+    # A face without links yet has no value: the query fails, and the old list is empty.
+    old=$(wine reg query "$key" /v "$face" </dev/null 2>/dev/null | tr -d '\r' |
+          sed -n "s/^ *$face *REG_MULTI_SZ *//p") || old=
+    case "$old" in *"$link"*) continue ;; esac
+    wine reg add "$key" /v "$face" /t REG_MULTI_SZ /d "$link${old:+\\0$old}" /f </dev/null >/dev/null 2>&1 || true
+  done
 }
 
 wine_env_stop() {

@@ -608,14 +608,17 @@ TEST_F(ConvertCommands, JoinRefusals)
     ASSERT_EQ(1u, m_session.messageBoxes.size());
     EXPECT_EQ(0u, m_session.messageBoxes[0].find(L"Error!|"));
 
-    // A configured name that names a device, or can't be a file name, is refused.
+    // A configured name that names a device, or can't be a file name, is refused (in the words
+    // that the options dialog uses for such a name).
     g_nJoinLoc = 1;
     for (const wchar_t* name : {L"NUL", L"con", L"a?b"}) {
         g_strJoinName = name;
         m_session.messageBoxes.clear();
         EXPECT_TRUE(Run(ID_JOIN).empty()) << testaudio::ToUtf8(name);
         ASSERT_EQ(1u, m_session.messageBoxes.size());
-        EXPECT_EQ(0u, m_session.messageBoxes[0].find(L"Error!|"));
+        EXPECT_EQ(std::wstring(L"Error!|\"") + name +
+                      L"\" cannot be used as a file name. Please choose another name for the joined file.",
+                  m_session.messageBoxes[0]);
     }
     EXPECT_TRUE(Mp3Files(m_out).empty());
 }

@@ -241,7 +241,13 @@ TEST_F(OptionDialog, OkStoresTheFieldsWithinTheirLimits)
              EXPECT_EQ(g_nLameBits, 16);
          }},
         {"name a/b:c?", [](OptionDlg& d) { d.SetText(IDC_OPT_JOIN_NAME, L"a/b:c?"); }, [] { EXPECT_EQ(g_strJoinName, L"a_b_c_"); }},
-        {"name x\\y", [](OptionDlg& d) { d.SetText(IDC_OPT_JOIN_NAME, L"x\\y"); }, [] { EXPECT_EQ(g_strJoinName, L"x\\y"); }},
+        // A name not in use is stored as it is (its backslash kept); Join asks for the file then.
+        {"name x\\y not in use",
+         [](OptionDlg& d) {
+             d.Click(IDC_OPT_JOIN_ASK);
+             d.SetText(IDC_OPT_JOIN_NAME, L"x\\y");
+         },
+         [] { EXPECT_EQ(g_strJoinName, L"x\\y"); }},
         {"folders get a backslash",
          [](OptionDlg& d) {
              d.SetText(IDC_OPT_SPLIT_DIR, L"D:\\Music");
@@ -428,6 +434,49 @@ TEST_F(OptionDialog, EmptyFolderKeepsTheDialogOpenAndStoresNothing)
         EXPECT_EQ(g_strDesDir, L"C:\\Out\\");
         EXPECT_EQ(g_strDesDir2, L"C:\\Joined\\");
         EXPECT_EQ(g_bSameAsSrc, FALSE);
+    }
+}
+
+// A default join name that Join would refuse is refused by OK, in the words Join uses, while the
+// name is in use: the dialog stays open on the name and nothing is stored.
+TEST_F(OptionDialog, NameThatJoinRefusesKeepsTheDialogOpen)
+{
+    struct Case {
+        const wchar_t* typed;
+        const wchar_t* named;  // the name as it would be stored, which the message names
+    } cases[] = {{L"x\\y", L"x\\y"}, {L"CON", L"CON"}, {L"nul.mp3", L"nul.mp3"}, {L"", L""}, {L"   ", L"   "},
+                 {L"a\\b:c", L"a\\b_c"}};
+    for (const Case& c : cases) {
+        SetUp();
+        boxes_.clear();
+        SCOPED_TRACE(testaudio::ToUtf8(c.typed));
+        HWND owner = nullptr, dialog = nullptr, focus = nullptr, nameEdit = nullptr;
+        CAfxMessageBoxHookScope hook([&](HWND hwnd, LPCTSTR text, LPCTSTR caption, UINT type) {
+            owner = hwnd;
+            boxes_.push_back({text, caption, type});
+            return IDOK;
+        });
+        EXPECT_EQ(IDCANCEL, Run([&](OptionDlg& d) {
+            dialog = d.m_hWnd;
+            nameEdit = ::GetDlgItem(d.m_hWnd, IDC_OPT_JOIN_NAME);
+            d.SetText(IDC_OPT_JOIN_NAME, c.typed);
+            d.SetText(IDC_OPT_SIZE, L"7");
+            d.Click(IDOK);
+            EXPECT_TRUE(d.Open());
+            focus = ::GetFocus();
+            d.Click(IDCANCEL);
+        }));
+        ASSERT_EQ(boxes_.size(), 1u);
+        CString want;
+        want.Format(L"\"%s\" cannot be used as a file name. Please choose another name for the joined file.",
+                    c.named);
+        EXPECT_EQ(boxes_[0].text, want);
+        EXPECT_EQ(boxes_[0].caption, L"Error!");
+        EXPECT_EQ(boxes_[0].type, UINT(MB_ICONERROR));
+        EXPECT_EQ(owner, dialog);
+        EXPECT_EQ(focus, nameEdit) << "the name is where the user goes on";
+        EXPECT_EQ(g_strJoinName, L"Untitled");
+        EXPECT_DOUBLE_EQ(g_dSplitSize, 2.5);
     }
 }
 

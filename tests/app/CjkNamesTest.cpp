@@ -1,0 +1,133 @@
+// File names in Chinese, Japanese or Korean, listed in the real main window and in a dialog's title:
+// their characters are drawn as glyphs, not as the empty box that stands for a character no font
+// has.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DialogScript.h"
+#include "FileRow.h"
+#include "MainDlgTestSupport.h"
+#include "Screenshot.h"
+#include "Section.h"
+#include "TestAudio.h"
+
+namespace {
+
+// U+0378 is assigned to no character, so no font has a glyph for it: it draws as the empty box.
+const wchar_t kNoGlyph[] = L"\x0378.mp3";
+const wchar_t kNight[] = L"\x591C.mp3";  // 夜
+
+int RowOf(HWND list, const wchar_t* name)
+{
+    LVFINDINFOW find = {};
+    find.flags = LVFI_STRING;
+    find.psz = name;
+    return int(::SendMessageW(list, LVM_FINDITEMW, WPARAM(-1), LPARAM(&find)));
+}
+
+// Which pixels of a cell's text rectangle are ink: far from the row's background, which the
+// rectangle's right end shows (the names are short).
+std::vector<bool> Ink(HWND list, int row, int width)
+{
+    RECT r = {};
+    ListView_GetSubItemRect(list, row, COL_NAME, LVIR_LABEL, &r);
+    ::MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    const WindowPicture shot = GrabScreen(r);
+    const COLORREF bg = shot.At(shot.width - 2, shot.height / 2);
+    std::vector<bool> ink;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const COLORREF p = shot.At(x, y);
+            ink.push_back(p != CLR_INVALID && abs(GetRValue(p) - GetRValue(bg)) + abs(GetGValue(p) - GetGValue(bg)) +
+                                                      abs(GetBValue(p) - GetBValue(bg)) > 120);
+        }
+    return ink;
+}
+
+TEST(CjkNames, ListDrawsTheCharactersOfAFileName)
+{
+    const std::wstring dir = testaudio::TempDir(L"cjk-names");
+    for (const wchar_t* name : {kNoGlyph, kNight})
+        ASSERT_TRUE(testaudio::WriteMp3(dir + L"\\" + name, testaudio::Sine(44100, 2, 4410), 128));
+
+    MainDlgSession s;
+    ASSERT_TRUE(s.Open());
+    s.Dlg().m_wndTree.SetSelectedPath(dir.c_str());
+    HWND list = s.List();
+    ASSERT_TRUE(MainDlgSession::PumpUntil(
+        [&] { return !s.Dlg().IsLoaderRunning() && RowOf(list, kNight) >= 0 && RowOf(list, kNoGlyph) >= 0; }, 30000));
+    const int night = RowOf(list, kNight), box = RowOf(list, kNoGlyph);
+
+    // Nothing selected, focused or under the mouse: both names on their plain rows.
+    ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    ::SetCursorPos(0, ::GetSystemMetrics(SM_CYSCREEN) - 1);
+    ::RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    MainDlgSession::Pump(100);
+
+    // The first character and a little more, in the list's own font.
+    HDC dc = ::GetDC(list);
+    HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(list, WM_GETFONT, 0, 0)));
+    SIZE a = {}, b = {};
+    ::GetTextExtentPoint32W(dc, kNight, 1, &a);
+    ::GetTextExtentPoint32W(dc, kNoGlyph, 1, &b);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(list, dc);
+    const int width = int(std::max(a.cx, b.cx)) + 6;
+
+    const std::vector<bool> drawn = Ink(list, night, width), empty = Ink(list, box, width);
+    ASSERT_EQ(drawn.size(), empty.size());
+    int inked = 0, differ = 0;
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        inked += drawn[i];
+        differ += drawn[i] != empty[i];
+    }
+    EXPECT_GT(inked, 10) << "the character is drawn at all";
+    EXPECT_GT(differ, 10) << "the character is drawn as the empty box";
+    s.Close();
+}
+
+// The title bar (drawn in bold) of the cut-section dialog, which names the file.
+TEST(CjkNames, DialogTitleDrawsTheCharactersOfAFileName)
+{
+    std::unique_ptr<CWinApp> app;
+    if (!AfxGetApp()) {
+        app.reset(new CWinApp(L"CjkNames"));
+        app->SetRegistryKey(L"Sundral Tests");
+    }
+    // The same dialog at the same place for both names: the titles differ only in that character.
+    auto title = [](const wchar_t* name) {
+        WindowPicture picture;
+        ScriptedDialog<CSection> dlg;
+        dlg.m_nCutLength = 60;
+        dlg.m_strFilePath = CString(L"C:\\") + name;
+        dlg.script = [&](ScriptedDialog<CSection>& d) {
+            d.SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+            MainDlgSession::PumpUntil([&] { return d.IsWindowVisible() != FALSE; });
+            ::SetForegroundWindow(d.m_hWnd);
+            ::RedrawWindow(d.m_hWnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+            MainDlgSession::Pump(100);
+            RECT window = {}, client = {};
+            d.GetWindowRect(&window);
+            d.GetClientRect(&client);
+            d.ClientToScreen(&client);
+            picture = GrabScreen(RECT{window.left, window.top, window.right, client.top});
+            d.Click(IDCANCEL);
+        };
+        dlg.DoModal();
+        return picture;
+    };
+    const WindowPicture drawn = title(kNight), empty = title(kNoGlyph);
+    ASSERT_GT(drawn.height, 0);
+    ASSERT_EQ(drawn.pixels.size(), empty.pixels.size());
+    int differ = 0;
+    for (size_t i = 0; i < drawn.pixels.size(); ++i) differ += drawn.pixels[i] != empty.pixels[i];
+    EXPECT_GT(differ, 10) << "the character is drawn as the empty box";
+}
+
+}  // namespace
