@@ -277,15 +277,22 @@ TEST(MainDlgLoad, StartUpSelectsAndListsTheLastFolderWhateverItsLetters)
 // Clicks the expand button (+/-) of a tree item with the real mouse.
 void ClickExpandButton(HWND tree, HTREEITEM item)
 {
-    TreeView_EnsureVisible(tree, item);
-    RECT text = {};
-    ASSERT_TRUE(TreeView_GetItemRect(tree, item, &text, TRUE));
-    POINT at = {-1, (text.top + text.bottom) / 2};
-    for (int x = text.left - 1; x >= 0 && at.x < 0; --x) {
-        TVHITTESTINFO hit = {};
-        hit.pt = POINT{x, at.y};
-        if (TreeView_HitTest(tree, &hit) == item && (hit.flags & TVHT_ONITEMBUTTON)) at.x = x;
-    }
+    // On a busy machine the tree may still be settling (scrolled sideways to a deep selection,
+    // or laid out again after the window's last resize): look until the button is in view.
+    POINT at = {-1, 0};
+    MainDlgSession::PumpUntil([&] {
+        TreeView_EnsureVisible(tree, item);
+        SendMessageW(tree, WM_HSCROLL, SB_LEFT, 0);
+        RECT text = {};
+        if (!TreeView_GetItemRect(tree, item, &text, TRUE)) return false;
+        at.y = (text.top + text.bottom) / 2;
+        for (int x = text.left - 1; x >= 0 && at.x < 0; --x) {
+            TVHITTESTINFO hit = {};
+            hit.pt = POINT{x, at.y};
+            if (TreeView_HitTest(tree, &hit) == item && (hit.flags & TVHT_ONITEMBUTTON)) at.x = x;
+        }
+        return at.x >= 0;
+    });
     ASSERT_GE(at.x, 0) << "the item shows no expand button";
     ClientToScreen(tree, &at);
     INPUT in[3] = {};
