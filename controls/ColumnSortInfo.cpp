@@ -85,22 +85,47 @@ int CompareRecords(const CFileRecord& a, const CFileRecord& b, int column)
     }
 }
 
+// The sort form of a cell text. Texts are ordered by the bytes of their ANSI form, so upper-case
+// letters come before lower-case ones and the order is the one users of the ANSI code page know.
+// A character that the ANSI code page cannot write would become '?' there, and names in
+// another script (Cyrillic file names under a Western code page, CJK titles) would all compare
+// equal letter for letter and fall into an order by length. Such a character keeps its own code
+// instead, above every byte, so texts in any script sort by their letters.
+std::u32string TextSortForm(const wchar_t* text)
+{
+    std::u32string form;
+    if (!text || !*text)
+        return form;
+    std::unique_ptr<char[]> exact(WideToAnsiExactDup(text));
+    if (exact)
+    {
+        for (const unsigned char* p = reinterpret_cast<const unsigned char*>(exact.get()); *p; ++p)
+            form.push_back(*p);
+        return form;
+    }
+    // Character by character: each one's ANSI bytes when it has an exact form, else its code.
+    for (const wchar_t* p = text; *p; ++p)
+    {
+        const wchar_t one[2] = {*p, 0};
+        std::unique_ptr<char[]> bytes(WideToAnsiExactDup(one));
+        if (bytes && bytes[0])
+            for (const unsigned char* b = reinterpret_cast<const unsigned char*>(bytes.get()); *b; ++b)
+                form.push_back(*b);
+        else
+            form.push_back(char32_t(0x100) + char32_t(*p));
+    }
+    return form;
+}
+
+int CompareSortForms(const std::u32string& a, const std::u32string& b)
+{
+    const int diff = a.compare(b);
+    return diff < 0 ? -1 : (diff > 0 ? 1 : 0);
+}
+
 int CompareTexts(const CString& a, const CString& b)
 {
-    std::unique_ptr<char[]> ansiA(WideToAnsiDup(a));
-    std::unique_ptr<char[]> ansiB(WideToAnsiDup(b));
-    const unsigned char* pa = reinterpret_cast<const unsigned char*>(ansiA.get());
-    const unsigned char* pb = reinterpret_cast<const unsigned char*>(ansiB.get());
-    while (*pa && *pa == *pb)
-    {
-        ++pa;
-        ++pb;
-    }
-    if (*pa < *pb)
-        return -1;
-    if (*pa > *pb)
-        return 1;
-    return 0;
+    return CompareSortForms(TextSortForm(a), TextSortForm(b));
 }
 }
 
@@ -127,7 +152,7 @@ namespace
 {
 // The sort keys of the rows being sorted, read once: a sort of n rows compares about 2 n log n
 // times, and reading a cell text from the list (and converting it to ANSI) is far dearer than
-// comparing two byte strings.
+// comparing two sort forms.
 class RowKeyCache
 {
 public:
@@ -173,8 +198,7 @@ public:
                 if (key.textSlot < 0 || textRead[key.textSlot])
                     continue;
                 textRead[key.textSlot] = true;
-                std::unique_ptr<char[]> ansi(WideToAnsiDup(rows.GetRowText(a[k], key.column)));
-                m_texts[key.textSlot][slot] = ansi ? ansi.get() : "";
+                m_texts[key.textSlot][slot] = TextSortForm(rows.GetRowText(a[k], key.column));
             }
         }
     }
@@ -189,8 +213,7 @@ public:
             int result;
             if (key.textSlot >= 0)
             {
-                const int diff = std::strcmp(m_texts[key.textSlot][s1].c_str(), m_texts[key.textSlot][s2].c_str());
-                result = diff < 0 ? -1 : (diff > 0 ? 1 : 0);
+                result = CompareSortForms(m_texts[key.textSlot][s1], m_texts[key.textSlot][s2]);
             }
             else
             {
@@ -212,7 +235,7 @@ private:
     std::vector<int> m_slots;      // row index - m_first -> slot
     std::vector<Key> m_keys;
     std::vector<const CFileRecord*> m_records;  // the rows' records, which outlive the sort
-    std::vector<std::vector<std::string>> m_texts;  // per text column, the ANSI text of each slot
+    std::vector<std::vector<std::u32string>> m_texts;  // per text column, the sort form of each slot
 };
 
 void QuickSort(const RowKeyCache& cache, int* a, int lo, int hi, int sign)
