@@ -284,6 +284,16 @@ LRESULT CConvProg::OnFinished(WPARAM, LPARAM)
     SetDlgItemText(IDC_RUN_PERCENT, L"100.00%");
     m_progOverall.SetPos(100);
     m_stRunEta.SetWindowText(L"00:00:00");
+    // The clock and the speeds follow only every tenth progress report, so a short run ends
+    // before its first refresh and would stand at "0.00x" beside a log line that gives its real
+    // speed. The end state shows the final figures.
+    const DWORD now = GetTickCount();
+    const float taskElapsed = TickSpanSeconds(m_dwTaskStartTick, now);
+    const float runElapsed = TickSpanSeconds(m_dwRunStartTick, now);
+    m_stTaskElapsed.SetWindowText(FormatHms(ElapsedToSeconds(taskElapsed)));
+    m_stRunElapsed.SetWindowText(FormatHms(ElapsedToSeconds(runElapsed)));
+    SetDlgItemText(IDC_TASK_SPEED, FormatSpeed(m_fTaskAudioSeconds, taskElapsed));
+    SetDlgItemText(IDC_RUN_SPEED, FormatSpeed(m_fAudioSeconds, runElapsed));
 
     const BOOL canOpen = m_nMode == CONV_MODE_JOIN || (m_nMode == CONV_MODE_SPLIT && !g_bSameAsSrc);
     if (CWnd* open = GetDlgItem(IDC_PAUSE_OR_OPEN)) open->EnableWindow(canOpen);
