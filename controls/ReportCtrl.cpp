@@ -35,13 +35,15 @@ BEGIN_MESSAGE_MAP(CReportCtrl, CListCtrl)
     ON_MESSAGE(WM_REPORT_REPAIR_HEADER_DRAG, OnRepairHeaderDrag)
     ON_MESSAGE(WM_REPORT_SHOW_EDIT, OnShowEdit)
     ON_NOTIFY_REFLECT(LVN_COLUMNCLICK, OnColumnClick)
+    ON_NOTIFY_REFLECT_EX(LVN_BEGINDRAG, OnBeginDrag)
+    ON_NOTIFY_REFLECT_EX(LVN_BEGINRDRAG, OnBeginDrag)
     ON_NOTIFY_REFLECT(NM_CUSTOMDRAW, OnCustomDraw)
 END_MESSAGE_MAP()
 
 CReportCtrl::CReportCtrl()
     : m_pNotifyWnd(NULL), m_bShowEmptyTips(FALSE), m_pEditor(new CEdit), m_bEditable(FALSE), m_nEditRow(-1),
       m_nEditColumn(-1), m_pEditItem(NULL), m_pPendingEditItem(NULL),
-      m_nPendingEditColumn(-1), m_nEditAlign(0)
+      m_nPendingEditColumn(-1), m_bDragBegan(FALSE), m_nEditAlign(0)
 {
 }
 

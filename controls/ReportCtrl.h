@@ -157,6 +157,7 @@ protected:
     afx_msg void OnMButtonDblClk(UINT nFlags, CPoint point);
     afx_msg void OnTimer(UINT_PTR nIDEvent);
     afx_msg void OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg BOOL OnBeginDrag(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnCustomDraw(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg LRESULT OnInvoke(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnNormalizeColumnOrder(WPARAM wParam, LPARAM lParam);
@@ -228,5 +229,6 @@ private:
     // The edit a click on the selected row planned: the row's record and the column (-1: none).
     ReportItemData* m_pPendingEditItem;
     int m_nPendingEditColumn;
+    BOOL m_bDragBegan;  // a drag began since the last button press
     int m_nEditAlign;
 };

@@ -304,6 +304,13 @@ void CReportCtrl::OnTimer(UINT_PTR nIDEvent)
         CListCtrl::OnTimer(nIDEvent);
         return;
     }
+    if (m_nPendingEditColumn >= 0 && ::GetKeyState(VK_LBUTTON) < 0)
+    {
+        // The button is still held: the press may yet become a drag (Wine's list starts one
+        // only on a later move). The editor waits for the release.
+        ::SetTimer(m_hWnd, PENDING_EDIT_TIMER, 50, NULL);
+        return;
+    }
     ReportItemData* pItem = m_pPendingEditItem;
     const int column = m_nPendingEditColumn;
     CancelPendingEdit();
@@ -313,6 +320,16 @@ void CReportCtrl::OnTimer(UINT_PTR nIDEvent)
     if (column >= 0 && m_bEditable && !IsEditing() && IsValidItem(row) &&
         (CListCtrl::GetItemState(row, both) & both) == both)
         StartEdit(row, column);
+}
+
+BOOL CReportCtrl::OnBeginDrag(NMHDR*, LRESULT*)
+{
+    // A press on the selected row that became a drag is no click: no editor opens afterwards.
+    // Windows sends this from inside the press (before the edit is planned), Wine on a later
+    // mouse move (after it): both are caught. The owner still gets the notification.
+    m_bDragBegan = TRUE;
+    CancelPendingEdit();
+    return FALSE;
 }
 
 BOOL CReportCtrl::HandleMouseClick(UINT nMessage, UINT nFlags, CPoint point, BOOL bAllowEdit)
@@ -337,6 +354,7 @@ BOOL CReportCtrl::HandleMouseClick(UINT nMessage, UINT nFlags, CPoint point, BOO
         wasSelectedFocused = (CListCtrl::GetItemState(item, both) & both) == both;
     }
 
+    m_bDragBegan = FALSE;
     DefWindowProc(nMessage, nFlags, MAKELPARAM(point.x, point.y));
 
     const int checkAfter = IsValidItem(item) ? CListCtrl::GetCheck(item) : -1;
@@ -346,7 +364,7 @@ BOOL CReportCtrl::HandleMouseClick(UINT nMessage, UINT nFlags, CPoint point, BOO
     // click (the owner's command), never a rename. The editor opened at once would also take the
     // second click away from the list.
     if (nMessage == WM_LBUTTONDOWN && m_bEditable && !checkChanged && !wasEditing && wasSelectedFocused &&
-        IsColumnEditable(column))
+        !m_bDragBegan && IsColumnEditable(column))
     {
         m_pPendingEditItem = GetItemRecord(item);
         if (m_pPendingEditItem)

@@ -57,6 +57,7 @@ public:
     std::vector<std::pair<WPARAM, LPARAM>> sorted;
     std::vector<Edited> edited;
     std::vector<std::pair<WPARAM, LPARAM>> checks;
+    int drags = 0;
     CReportCtrl* list = nullptr;
     bool revertEdits = false;
     // Runs after an edit was recorded, as an owner that changes the list on an edit would.
@@ -84,6 +85,7 @@ protected:
         checks.push_back({wParam, lParam});
         return 0;
     }
+    afx_msg void OnBeginDrag(NMHDR*, LRESULT*) { ++drags; }
     DECLARE_MESSAGE_MAP()
 };
 
@@ -91,6 +93,7 @@ BEGIN_MESSAGE_MAP(ReportHost, CDialog)
     ON_MESSAGE(WM_REPORT_SORTED, OnSorted)
     ON_MESSAGE(WM_REPORT_ITEM_EDITED, OnEdited)
     ON_MESSAGE(WM_REPORT_CHECK_CHANGED, OnCheckChanged)
+    ON_NOTIFY(LVN_BEGINDRAG, 1001, OnBeginDrag)
 END_MESSAGE_MAP()
 
 // The list's sort keys as (column, ascending) pairs, and a way to store some.
@@ -1149,6 +1152,30 @@ TEST_F(ReportCtrlTest, SecondClickOnTheSelectedRowsEditableCellOpensTheEditor)
     Click(list, point, WM_RBUTTONDOWN);
     Click(list, point, WM_RBUTTONDOWN);
     EXPECT_FALSE(list.IsEditing());
+}
+
+TEST_F(ReportCtrlTest, DraggingTheSelectedRowOpensNoEditor)
+{
+    host.SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    for (const wchar_t* name : {L"a.mp3", L"b.mp3", L"c.mp3"})
+        AddRow(name);
+    list.SetEditable(TRUE);
+    list.AddEditableColumn(0);
+    CRect cell;
+    list.GetSubItemRect(1, 0, LVIR_LABEL, cell);
+    Click(list, cell.CenterPoint());
+    ASSERT_TRUE(list.GetItemStates(1) & RC_ITEM_SELECTED);
+
+    // The selected row dragged away with the real mouse, as to another program.
+    CPoint from = cell.CenterPoint(), to(cell.CenterPoint().x + 60, cell.CenterPoint().y + 80);
+    list.ClientToScreen(&from);
+    list.ClientToScreen(&to);
+    MouseDrag(from, to);
+    EXPECT_EQ(host.drags, 1) << "the owner hears of the drag";
+    const DWORD dropped = ::GetTickCount();
+    while (::GetTickCount() - dropped < ::GetDoubleClickTime() + 300)
+        PumpFor(10);
+    EXPECT_FALSE(list.IsEditing()) << "a drag is no click on the selected row";
 }
 
 // Whatever order the header settles on after a drag (here one that put a hidden column among the
