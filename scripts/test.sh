@@ -8,5 +8,5 @@ build=${SUNDRAL_BUILD_DIR:-$root/build}
 
 . "$root/scripts/wine-env.sh"
 trap wine_env_stop EXIT
-wine_env_start --xvfb
+wine_env_start --xvfb --private-home
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)" "$@"

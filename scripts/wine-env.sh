@@ -1,5 +1,8 @@
 # Sourced by the test and run scripts: a private Wine prefix and, when asked, a private Xvfb display.
-#   wine_env_start [--xvfb]   sets WINEPREFIX and friends, boots and warms the prefix
+#   wine_env_start [--xvfb] [--private-home]
+#                             sets WINEPREFIX and friends, boots and warms the prefix; with
+#                             --private-home the prefix's profile folders (Desktop, Documents,
+#                             Music...) are private too instead of the user's home
 #   wine_env_stop             ends the prefix's wineserver and Xvfb, removes the private folders
 #   wine_link_cjk_font        lets the prefix's dialog fonts draw CJK characters
 # SUNDRAL_WINE_KEEP=1 keeps the folder (for looking at a failed run).
@@ -14,8 +17,17 @@ wine_env_start() {
          XDG_CACHE_HOME=$SUNDRAL_WINE_DIR/xdg/cache XDG_RUNTIME_DIR=$SUNDRAL_WINE_DIR/xdg/run
   mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
   chmod 700 "$XDG_RUNTIME_DIR"
+  local xvfb= arg
+  for arg in "$@"; do
+    case "$arg" in
+      --xvfb) xvfb=1 ;;
+      # Wine links the profile's Desktop, Documents, Music and Pictures to the home folder: tests
+      # would see whatever the user keeps there (a full desktop fills the folder tree).
+      --private-home) export HOME=$SUNDRAL_WINE_DIR/home; mkdir -p "$HOME" ;;
+    esac
+  done
 
-  if [ "${1:-}" = --xvfb ]; then
+  if [ -n "$xvfb" ]; then
     Xvfb -displayfd 7 -screen 0 1280x1024x24 -nolisten tcp -noreset \
       7>"$SUNDRAL_WINE_DIR/display" >"$SUNDRAL_WINE_DIR/xvfb.log" 2>&1 &
     SUNDRAL_XVFB_PID=$!
@@ -41,7 +53,7 @@ wine_env_start() {
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f </dev/null >/dev/null 2>&1
   # On our own Xvfb no window manager runs: Wine then waits about two seconds each time it hides a
   # managed window for a manager that never answers. Unmanaged windows hide at once.
-  if [ "${1:-}" = --xvfb ]; then
+  if [ -n "$xvfb" ]; then
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
   fi
   wine cmd /c exit </dev/null >/dev/null 2>&1

@@ -1094,9 +1094,35 @@ TEST_F(FileTreeTest, MouseClicksSelectOpenAndExpand)
     };
     rightClick(ItemPoint(tree, file));
     EXPECT_EQ(tree.GetSelectedItem(), file);
+    // An empty area: below the last row. Where the folders beside the test's path fill the tree
+    // (a full desktop), those rows are taken out to make room.
     RECT client;
     ::GetClientRect(hwnd, &client);
-    rightClick(POINT{client.right - 5, client.bottom - 5});
+    auto emptyPoint = [&]() {
+        for (LONG y = client.bottom - 5; y > 0; y -= 4) {
+            TVHITTESTINFO hit = {};
+            hit.pt = POINT{client.right - 5, y};
+            if (!TreeView_HitTest(hwnd, &hit) && (hit.flags & TVHT_NOWHERE)) return hit.pt;
+        }
+        return POINT{-1, -1};
+    };
+    if (emptyPoint().x < 0) {
+        auto leadsTo = [&](HTREEITEM a, HTREEITEM b) {
+            for (HTREEITEM p = b; p; p = tree.GetParentItem(p))
+                if (p == a) return true;
+            return false;
+        };
+        std::vector<HTREEITEM> aside;
+        for (HTREEITEM a = tree.GetParentItem(folder); a; a = tree.GetParentItem(a))
+            for (HTREEITEM c = tree.GetChildItem(a); c; c = tree.GetNextSiblingItem(c))
+                if (c != file && !leadsTo(c, folder)) aside.push_back(c);
+        for (HTREEITEM c : aside) tree.DeleteItem(c);
+        ::SendMessageW(hwnd, WM_VSCROLL, SB_TOP, 0);
+        PumpUntil(nullptr, 50);
+    }
+    const POINT empty = emptyPoint();
+    ASSERT_GE(empty.x, 0) << "no empty area in the tree";
+    rightClick(empty);
     EXPECT_EQ(tree.GetSelectedItem(), nullptr);
 
     // A double click on a file opens it; on a folder with subfolders it only expands it.
