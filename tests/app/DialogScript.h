@@ -44,12 +44,20 @@ public:
 private:
     enum { kTimer = 0x5C41 };
     static inline ScriptedDialog* s_current = nullptr;
+    int m_nWaits = 0;
 
     static void CALLBACK Tick(HWND hWnd, UINT, UINT_PTR id, DWORD)
     {
         ::KillTimer(hWnd, id);
         ScriptedDialog* self = s_current;
         if (!self || self->m_hWnd != hWnd) return;
+        // The modal loop shows the dialog when its queue first runs empty. On a busy machine this
+        // timer is due before that, and a script run from it would pump messages of its own in
+        // a dialog that never appears: it waits (a few seconds at most) until the dialog shows.
+        if (!::IsWindowVisible(hWnd) && ++self->m_nWaits < 300) {
+            ::SetTimer(hWnd, id, 10, &ScriptedDialog::Tick);
+            return;
+        }
         if (self->script) self->script(*self);
         if (self->Open()) self->EndDialog(IDABORT);
     }
