@@ -78,6 +78,22 @@ wine_link_cjk_font() {
     case "$old" in *"$link"*) continue ;; esac
     wine reg add "$key" /v "$face" /t REG_MULTI_SZ /d "$link${old:+\\0$old}" /f </dev/null >/dev/null 2>&1 || true
   done
+  # Edit boxes (the list's rename editor) draw through Wine's Uniscribe, which does not follow the
+  # links above: it takes the font for a script from its own fallback list, by the script's tag
+  # (Han, Kana, Hangul, Bopomofo), and that list names fonts Wine doesn't have.
+  # A prefix that has a fallback list of its own keeps it.
+  wine reg query 'HKCU\Software\Wine\Uniscribe\Fallback' </dev/null >/dev/null 2>&1 && return 0
+  local reg tag
+  reg=$(mktemp "${TMPDIR:-/tmp}/sundral-cjk.XXXXXX.reg")
+  {
+    printf 'Windows Registry Editor Version 5.00\r\n\r\n'
+    printf '[HKEY_CURRENT_USER\\Software\\Wine\\Uniscribe\\Fallback]\r\n'
+    for tag in 696e6168 616e616b 676e6168 6f706f62; do
+      printf '"%s"="WenQuanYi Micro Hei"\r\n' "$tag"
+    done
+  } >"$reg"
+  wine reg import "$(winepath -w "$reg" 2>/dev/null)" </dev/null >/dev/null 2>&1 || true
+  rm -f "$reg"
 }
 
 wine_env_stop() {

@@ -50,18 +50,24 @@ std::vector<bool> Ink(HWND list, int row, int width)
     return ink;
 }
 
-TEST(CjkNames, ListDrawsTheCharactersOfAFileName)
+// Opens the main window on a folder with the two names.
+void ListTheTwoNames(MainDlgSession& s)
 {
     const std::wstring dir = testaudio::TempDir(L"cjk-names");
     for (const wchar_t* name : {kNoGlyph, kNight})
         ASSERT_TRUE(testaudio::WriteMp3(dir + L"\\" + name, testaudio::Sine(44100, 2, 4410), 128));
-
-    MainDlgSession s;
     ASSERT_TRUE(s.Open());
     s.Dlg().m_wndTree.SetSelectedPath(dir.c_str());
     HWND list = s.List();
     ASSERT_TRUE(MainDlgSession::PumpUntil(
         [&] { return !s.Dlg().IsLoaderRunning() && RowOf(list, kNight) >= 0 && RowOf(list, kNoGlyph) >= 0; }, 30000));
+}
+
+TEST(CjkNames, ListDrawsTheCharactersOfAFileName)
+{
+    MainDlgSession s;
+    ASSERT_NO_FATAL_FAILURE(ListTheTwoNames(s));
+    HWND list = s.List();
     const int night = RowOf(list, kNight), box = RowOf(list, kNoGlyph);
 
     // Nothing selected, focused or under the mouse: both names on their plain rows.
@@ -89,6 +95,51 @@ TEST(CjkNames, ListDrawsTheCharactersOfAFileName)
     }
     EXPECT_GT(inked, 10) << "the character is drawn at all";
     EXPECT_GT(differ, 10) << "the character is drawn as the empty box";
+    s.Close();
+}
+
+// The rename editor is an edit box, which Wine draws through its Uniscribe and not through the
+// font links that the list's own drawing follows.
+TEST(CjkNames, RenameEditorDrawsTheCharacters)
+{
+    MainDlgSession s;
+    ASSERT_NO_FATAL_FAILURE(ListTheTwoNames(s));
+    CReportCtrl& list = s.Dlg().m_wndList;
+    ASSERT_TRUE(list.StartEdit(RowOf(s.List(), kNight), COL_NAME));
+    HWND edit = list.GetEditor()->GetSafeHwnd();
+    ASSERT_TRUE(::IsWindowVisible(edit));
+
+    // What the editor shows of a text, without a selection; the caret's columns at the left
+    // edge are left out.
+    auto inkOf = [&](const wchar_t* text) {
+        ::SetWindowTextW(edit, text);
+        ::SendMessageW(edit, EM_SETSEL, 0, 0);
+        ::RedrawWindow(edit, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        MainDlgSession::Pump(50);
+        RECT r = {};
+        ::GetClientRect(edit, &r);
+        ::MapWindowPoints(edit, nullptr, reinterpret_cast<POINT*>(&r), 2);
+        const WindowPicture shot = GrabScreen(r);
+        std::vector<bool> ink;
+        for (int y = 0; y < shot.height; ++y)
+            for (int x = 4; x < shot.width; ++x) {
+                const COLORREF p = shot.At(x, y);
+                ink.push_back(p != CLR_INVALID && GetRValue(p) + GetGValue(p) + GetBValue(p) < 3 * 160);
+            }
+        return ink;
+    };
+    // A name in two scripts, as file names are: Uniscribe draws each run in a font of its own.
+    // Two different characters drawn alike are both the empty box.
+    const std::vector<bool> drawn = inkOf(L"\x041C\x0438\x043A\x0441 \x591C"),
+                            other = inkOf(L"\x041C\x0438\x043A\x0441 \x97F3");
+    int inked = 0, differ = 0;
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        inked += drawn[i];
+        differ += drawn[i] != other[i];
+    }
+    EXPECT_GT(inked, 10) << "the text is drawn at all";
+    EXPECT_GT(differ, 10) << "the characters are drawn as the empty box";
+    list.EndEdit(FALSE);
     s.Close();
 }
 
