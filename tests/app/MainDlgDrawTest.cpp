@@ -80,7 +80,9 @@ TEST(MainDlgDraw, HidingTheTreeAndDraggingTheDividerDrawTheListAgain)
             30000));
         MainDlgSession::Pump(300);
         ASSERT_TRUE(HasVerticalScrollBar(s.Tree())) << "the tree shows all its folders";
-        if (c.files) ASSERT_TRUE(HasVerticalScrollBar(s.List())) << "the list holds more rows than it shows";
+        if (c.files) {
+            ASSERT_TRUE(HasVerticalScrollBar(s.List())) << "the list holds more rows than it shows";
+        }
 
         auto expectDrawnAgain = [&](const std::wstring& step) {
             EXPECT_LT(CountStalePixels(s.Hwnd(), (L"Main-" + std::wstring(c.name) + L"-" + step).c_str()), 30)
@@ -112,6 +114,30 @@ TEST(MainDlgDraw, HidingTheTreeAndDraggingTheDividerDrawTheListAgain)
         WaitForTimeBeforeTheNextTip();
         dragDivider(-200);
         expectDrawnAgain(L"DividerDraggedLeft");
+    }
+}
+
+// The window sized by its bottom-right corner with the mouse, larger and smaller, with a full list
+// and the tree: every step ends showing what a complete repaint shows.
+TEST(MainDlgDraw, SizingTheWindowWithTheMouseDrawsEverythingAgain)
+{
+    const std::wstring dir = FolderAmongMany(L"draw-sized", 70);
+    ASSERT_FALSE(dir.empty());
+    MainDlgSession s;
+    ASSERT_TRUE(s.Open());
+    s.Dlg().m_wndTree.SetSelectedPath(dir.c_str());
+    ASSERT_TRUE(MainDlgSession::PumpUntil(
+        [&] { return s.Dlg().m_wndList.GetItemCount() == 70 && !s.Dlg().IsLoaderRunning(); }, 30000));
+    s.Dlg().ShowWindow(SW_RESTORE);
+    s.Dlg().SetWindowPos(nullptr, 60, 40, 900, 650, SWP_NOZORDER);
+    MainDlgSession::Pump(300);
+    for (const CSize d : {CSize(250, 200), CSize(-350, -300)}) {
+        const CRect before = ScreenRect(s.Hwnd());
+        const CPoint from(before.right - 2, before.bottom - 2);
+        MouseDrag(from, CPoint(from.x + d.cx, from.y + d.cy));
+        ASSERT_EQ(ScreenRect(s.Hwnd()).Size(), CSize(before.Width() + d.cx, before.Height() + d.cy))
+            << "the corner sized the window";
+        EXPECT_LT(CountStalePixels(s.Hwnd(), d.cx > 0 ? L"Main-Enlarged" : L"Main-Shrunk"), 30) << d.cx << " x " << d.cy;
     }
 }
 
