@@ -90,32 +90,55 @@ int CSSplitter::ClampPosition(int x) const
     return x;
 }
 
-void CSSplitter::SetVerticalPos(int x)
+void CSSplitter::SetVerticalPos(int x) { Layout(x, TRUE); }
+
+BOOL CSSplitter::MovePane(CWnd* pPane, const CRect& rect)
+{
+    if (!pPane->GetSafeHwnd()) return FALSE;
+    CRect now;
+    pPane->GetWindowRect(&now);
+    ScreenToClient(&now);
+    if (now == rect) return FALSE;
+    pPane->MoveWindow(&rect, TRUE);
+    return TRUE;
+}
+
+void CSSplitter::Layout(int x, BOOL bRedrawNow)
 {
     CRect client;
     GetClientRect(&client);
     m_rcBar.SetRect(x - m_nBarWidth, client.top, x + m_nBarWidth, client.bottom);
     m_rcLeft.SetRect(client.left, client.top, x - m_nBarWidth / 2, client.bottom);
-    if (m_pLeft->GetSafeHwnd()) m_pLeft->MoveWindow(&m_rcLeft, TRUE);
     m_rcRight.SetRect(m_rcLeft.right + m_nBarWidth, client.top, client.right, client.bottom);
-    if (m_pRight->GetSafeHwnd()) m_pRight->MoveWindow(&m_rcRight, TRUE);
-    RedrawPanes();
+    // A pane already in its place is left alone: a click on the bar without a move, or a live
+    // drag held at its limit, must not draw both panes again each time.
+    const BOOL movedLeft = MovePane(m_pLeft, m_rcLeft);
+    const BOOL movedRight = MovePane(m_pRight, m_rcRight);
+    if (movedLeft || movedRight) RedrawPanes(bRedrawNow);
 }
 
-void CSSplitter::FillWithRightPane()
+void CSSplitter::FillWithRightPane(BOOL bRedrawNow)
 {
     CRect client;
     GetClientRect(&client);
-    if (m_pRight->GetSafeHwnd()) m_pRight->MoveWindow(&client);
-    RedrawPanes();
+    if (MovePane(m_pRight, client)) RedrawPanes(bRedrawNow);
 }
 
-void CSSplitter::RedrawPanes()
+void CSSplitter::RedrawPanes(BOOL bNow)
 {
     // A moved pane keeps the pixels it was copied with (a list moved left shows its old columns
     // and scroll bar at the new place) and the divider's own erase paints over the panes. Draw
     // the divider and both panes with all their children again, the divider first.
-    RedrawWindowAndChildren(m_hWnd);
+    if (bNow) {
+        RedrawWindowAndChildren(m_hWnd);
+        return;
+    }
+    // Sized by its parent: the resizable dialog draws its whole client area again, this divider
+    // and the panes included, right after it has moved its controls, and drawing them here as well
+    // would paint the full list twice for each step of a sizing with the mouse. Only mark them;
+    // a parent that draws nothing itself gets them painted in the usual order, the divider
+    // before its panes.
+    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
 void CSSplitter::OnSize(UINT nType, int cx, int cy)
@@ -123,11 +146,11 @@ void CSSplitter::OnSize(UINT nType, int cx, int cy)
     CStatic::OnSize(nType, cx, cy);
     if (!m_bSplitActive) return;
     if (m_bLeftHidden) {
-        FillWithRightPane();
+        FillWithRightPane(FALSE);
     } else {
         // The remembered width does not change here, so shrinking and growing the window
         // again brings the bar back where it was.
-        SetVerticalPos(ClampPosition(m_nBarWidth / 2 + m_nLeftWidth));
+        Layout(ClampPosition(m_nBarWidth / 2 + m_nLeftWidth), FALSE);
     }
 }
 

@@ -31,8 +31,14 @@ protected:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
     void SetVerticalPos(int x);
-    void FillWithRightPane();
-    void RedrawPanes();
+    // Lays the panes out with the bar at x. bRedrawNow: draw what moved at once (a drag, F9);
+    // else only mark it for drawing (the parent sized the divider and draws its children itself).
+    void Layout(int x, BOOL bRedrawNow);
+    void FillWithRightPane(BOOL bRedrawNow = TRUE);
+    void RedrawPanes(BOOL bNow);
+    // Moves a pane to rect (divider client coordinates); FALSE when it has no window or is
+    // there already.
+    BOOL MovePane(CWnd* pPane, const CRect& rect);
     void DrawOutline();
     void CancelDrag();
 

@@ -29,32 +29,116 @@ CRect ScreenRect(HWND hwnd)
     return r;
 }
 
+// A folder among many siblings, so that the tree shows them all with a vertical scroll bar, and
+// with `files` copies of one short MP3 in it.
+std::wstring FolderAmongMany(const std::wstring& name, int files)
+{
+    const std::wstring parent = testaudio::TempDir(name);
+    for (int i = 0; i < 80; ++i) ::CreateDirectoryW((parent + L"\\folder " + std::to_wstring(100 + i)).c_str(), nullptr);
+    const std::wstring dir = parent + L"\\folder 140";
+    if (files > 0) {
+        const std::wstring first = dir + L"\\Song 100.mp3";
+        if (!testaudio::WriteMp3(first, testaudio::Sine(44100, 2, 44100), 128)) return L"";
+        for (int i = 1; i < files; ++i)
+            ::CopyFileW(first.c_str(), (dir + L"\\Song " + std::to_wstring(100 + i) + L".mp3").c_str(), FALSE);
+    }
+    return dir;
+}
+
+// The empty list's tip changes with the clock every 6 seconds, and a step's two pictures must carry
+// the same tip: start a step only with time enough left before the next change.
+void WaitForTimeBeforeTheNextTip()
+{
+    MainDlgSession::PumpUntil([] { return ::GetTickCount() % 6000 < 2500; }, 7000);
+}
+
+bool HasVerticalScrollBar(HWND hwnd) { return (::GetWindowLongW(hwnd, GWL_STYLE) & WS_VSCROLL) != 0; }
+
+// F9 twice and the divider dragged both ways with the mouse, with the list full of rows or empty
+// (showing its tip): what the screen shows after each step, once the window has nothing left to
+// do, must be what a complete repaint of the window shows. A pane that is only moved keeps the
+// pixels it was copied with (the tree's scroll bar inside the list, blank or torn columns and
+// headers, the tip twice), and nothing else draws them again.
 TEST(MainDlgDraw, HidingTheTreeAndDraggingTheDividerDrawTheListAgain)
 {
-    // A listed file, as in the program's daily use: its row and columns must follow the list.
-    const std::wstring dir = testaudio::TempDir(L"draw-listed");
-    ASSERT_TRUE(testaudio::WriteMp3(dir + L"\\Song.mp3", testaudio::Sine(44100, 2, 44100), 128));
+    struct Case {
+        const wchar_t* name;
+        int files;
+    };
+    for (const Case& c : {Case{L"listed", 70}, Case{L"empty", 0}}) {
+        SCOPED_TRACE(testaudio::ToUtf8(c.name));
+        const std::wstring dir = FolderAmongMany(std::wstring(L"draw-") + c.name, c.files);
+        ASSERT_FALSE(dir.empty());
+        MainDlgSession s;
+        ASSERT_TRUE(s.Open());
+        s.Dlg().m_wndTree.SetSelectedPath(dir.c_str());
+        ASSERT_TRUE(MainDlgSession::PumpUntil(
+            [&] {
+                return s.Dlg().m_wndList.GetItemCount() == c.files && !s.Dlg().IsLoaderRunning() &&
+                       s.Dlg().m_wndTree.GetSelectedPath().CompareNoCase(dir.c_str()) == 0;
+            },
+            30000));
+        MainDlgSession::Pump(300);
+        ASSERT_TRUE(HasVerticalScrollBar(s.Tree())) << "the tree shows all its folders";
+        if (c.files) {
+            ASSERT_TRUE(HasVerticalScrollBar(s.List())) << "the list holds more rows than it shows";
+        }
+
+        auto expectDrawnAgain = [&](const std::wstring& step) {
+            EXPECT_LT(CountStalePixels(s.Hwnd(), (L"Main-" + std::wstring(c.name) + L"-" + step).c_str()), 30)
+                << testaudio::ToUtf8(step);
+        };
+        auto dragDivider = [&](int dx) {
+            const CRect treeBefore = ScreenRect(s.Tree());
+            CRect bar = s.Dlg().m_wndDivider.BarRect();
+            s.Dlg().m_wndDivider.MapWindowPoints(nullptr, &bar);
+            const CPoint from = bar.CenterPoint();
+            MouseDrag(from, CPoint(from.x + dx, from.y));
+            ASSERT_EQ(ScreenRect(s.Tree()).Width(), treeBefore.Width() + dx) << "the divider moved";
+        };
+
+        WaitForTimeBeforeTheNextTip();
+        s.PressKey(VK_F9);
+        ASSERT_FALSE(::IsWindowVisible(s.Tree()));
+        expectDrawnAgain(L"TreeHidden");
+
+        WaitForTimeBeforeTheNextTip();
+        s.PressKey(VK_F9);
+        ASSERT_TRUE(::IsWindowVisible(s.Tree()));
+        expectDrawnAgain(L"TreeShown");
+
+        WaitForTimeBeforeTheNextTip();
+        dragDivider(150);
+        expectDrawnAgain(L"DividerDraggedRight");
+
+        WaitForTimeBeforeTheNextTip();
+        dragDivider(-200);
+        expectDrawnAgain(L"DividerDraggedLeft");
+    }
+}
+
+// The window sized by its bottom-right corner with the mouse, larger and smaller, with a full list
+// and the tree: every step ends showing what a complete repaint shows.
+TEST(MainDlgDraw, SizingTheWindowWithTheMouseDrawsEverythingAgain)
+{
+    const std::wstring dir = FolderAmongMany(L"draw-sized", 70);
+    ASSERT_FALSE(dir.empty());
     MainDlgSession s;
     ASSERT_TRUE(s.Open());
     s.Dlg().m_wndTree.SetSelectedPath(dir.c_str());
     ASSERT_TRUE(MainDlgSession::PumpUntil(
-        [&] { return s.Dlg().m_wndList.GetItemCount() == 1 && !s.Dlg().IsLoaderRunning(); }, 20000));
-    MainDlgSession::Pump(200);
-
-    s.PressKey(VK_F9);
-    ASSERT_FALSE(::IsWindowVisible(s.Tree()));
-    EXPECT_LT(CountStalePixels(s.Hwnd(), L"MainTreeHidden"), 30) << "F9 hiding the tree";
-    s.PressKey(VK_F9);
-    ASSERT_TRUE(::IsWindowVisible(s.Tree()));
-    EXPECT_LT(CountStalePixels(s.Hwnd(), L"MainTreeShown"), 30) << "F9 showing the tree";
-
-    const CRect treeBefore = ScreenRect(s.Tree());
-    CRect bar = s.Dlg().m_wndDivider.BarRect();
-    s.Dlg().m_wndDivider.MapWindowPoints(nullptr, &bar);
-    const CPoint from = bar.CenterPoint();
-    MouseDrag(from, CPoint(from.x + 150, from.y));
-    ASSERT_EQ(ScreenRect(s.Tree()).Width(), treeBefore.Width() + 150) << "the divider moved";
-    EXPECT_LT(CountStalePixels(s.Hwnd(), L"MainDividerDragged"), 30) << "the divider dragged";
+        [&] { return s.Dlg().m_wndList.GetItemCount() == 70 && !s.Dlg().IsLoaderRunning(); }, 30000));
+    s.Dlg().ShowWindow(SW_RESTORE);
+    s.Dlg().SetWindowPos(nullptr, 60, 40, 900, 650, SWP_NOZORDER);
+    MainDlgSession::Pump(300);
+    for (const CSize d : {CSize(250, 200), CSize(-350, -300)}) {
+        const CRect before = ScreenRect(s.Hwnd());
+        const CPoint from(before.right - 2, before.bottom - 2);
+        MouseDrag(from, CPoint(from.x + d.cx, from.y + d.cy));
+        ASSERT_EQ(ScreenRect(s.Hwnd()).Size(), CSize(before.Width() + d.cx, before.Height() + d.cy))
+            << "the corner sized the window";
+        EXPECT_LT(CountStalePixels(s.Hwnd(), d.cx > 0 ? L"Main-Enlarged" : L"Main-Shrunk"), 30) << d.cx << " x " << d.cy;
+    }
 }
 
 TEST(MainDlgDraw, DraggingAColumnHeaderLeavesNothingBlackBehind)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 
 #include "ControlsTestSupport.h"
@@ -154,6 +155,77 @@ TEST(Divider, HidingTheLeftPaneAndResizing)
     }
     DividerFixture again;
     EXPECT_EQ(again.LeftPane().right, 250);
+}
+
+// Counts the WM_PAINT messages that reach some windows while it lives.
+class PaintCounter {
+public:
+    explicit PaintCounter(std::initializer_list<HWND> windows)
+    {
+        for (HWND w : windows) {
+            s_counts[w] = 0;
+            s_procs[w] = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Proc)));
+        }
+    }
+    ~PaintCounter()
+    {
+        for (const auto& p : s_procs) ::SetWindowLongPtrW(p.first, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(p.second));
+        s_procs.clear();
+        s_counts.clear();
+    }
+    int Count(HWND w) const { return s_counts[w]; }
+    void Reset()
+    {
+        for (auto& c : s_counts) c.second = 0;
+    }
+
+private:
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (message == WM_PAINT) ++s_counts[hwnd];
+        return ::CallWindowProcW(s_procs[hwnd], hwnd, message, wParam, lParam);
+    }
+    static inline std::map<HWND, int> s_counts;
+    static inline std::map<HWND, WNDPROC> s_procs;
+};
+
+// The panes are drawn again once when they move, and not at all when they stay: a click on the bar
+// without a move, a live drag held at its limit. Each full repaint of the list costs as much as a
+// screenful of rows.
+TEST(Divider, PanesAreDrawnAgainOnlyWhenTheyMove)
+{
+    DividerFixture f;
+    PumpFor(50);
+    PaintCounter paints({f.m_left.m_hWnd, f.m_right.m_hWnd});
+    auto paintsOfBoth = [&] {
+        PumpFor(30);
+        const int n = paints.Count(f.m_left.m_hWnd) + paints.Count(f.m_right.m_hWnd);
+        paints.Reset();
+        return n;
+    };
+
+    f.Mouse(WM_LBUTTONDOWN, 201);
+    f.Mouse(WM_LBUTTONUP, 201);
+    EXPECT_EQ(paintsOfBoth(), 0) << "a click on the bar";
+
+    f.Mouse(WM_LBUTTONDOWN, 201);
+    for (int x = 210; x <= 300; x += 10) f.Mouse(WM_MOUSEMOVE, x);
+    EXPECT_EQ(paintsOfBoth(), 0) << "the outline moves, the panes do not";
+    f.Mouse(WM_LBUTTONUP, 300);
+    EXPECT_EQ(f.LeftPane().right, 299);
+    EXPECT_EQ(paints.Count(f.m_left.m_hWnd), 1);
+    EXPECT_EQ(paints.Count(f.m_right.m_hWnd), 1);
+    paints.Reset();
+
+    f.Divider().SetFullDrag(TRUE);
+    f.Mouse(WM_LBUTTONDOWN, 300);
+    f.Mouse(WM_MOUSEMOVE, 590);
+    ASSERT_EQ(f.LeftPane().right, 600 - 150 - 1);
+    paintsOfBoth();
+    for (int x = 560; x <= 590; x += 10) f.Mouse(WM_MOUSEMOVE, x);
+    EXPECT_EQ(paintsOfBoth(), 0) << "a live drag past the right limit";
+    f.Mouse(WM_LBUTTONUP, 590);
+    EXPECT_EQ(paintsOfBoth(), 0) << "released past the right limit";
 }
 
 }  // namespace

@@ -7,23 +7,35 @@ WindowPicture GrabScreen(const RECT& r)
     WindowPicture picture;
     const int w = r.right - r.left, h = r.bottom - r.top;
     if (w <= 0 || h <= 0) return picture;
+    picture.width = w;
+    picture.height = h;
+    picture.pixels.assign(static_cast<size_t>(w) * h, CLR_INVALID);
+    // Only the part on the screen is copied: Wine's BitBlt from the screen gives nothing but black
+    // for a source that reaches past the screen's edge at all, as a maximised window's frame does
+    // (Windows copies the part on the screen). What lies off the screen stays CLR_INVALID.
+    const int sx = ::GetSystemMetrics(SM_XVIRTUALSCREEN), sy = ::GetSystemMetrics(SM_YVIRTUALSCREEN);
+    RECT on = {};
+    const RECT screenRect = {sx, sy, sx + ::GetSystemMetrics(SM_CXVIRTUALSCREEN), sy + ::GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+    if (!::IntersectRect(&on, &r, &screenRect)) return picture;
+    const int ow = on.right - on.left, oh = on.bottom - on.top;
     HDC screen = ::GetDC(nullptr);
     HDC mem = ::CreateCompatibleDC(screen);
     BITMAPINFO bi = {};
-    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};  // top-down rows
+    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), ow, -oh, 1, 32, BI_RGB, 0, 0, 0, 0, 0};  // top-down rows
     void* bits = nullptr;
     HBITMAP bmp = ::CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (bmp) {
         HGDIOBJ old = ::SelectObject(mem, bmp);
-        ::BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+        ::BitBlt(mem, 0, 0, ow, oh, screen, on.left, on.top, SRCCOPY);
         ::GdiFlush();
         // Each pixel of the section is 0x00RRGGBB.
         const DWORD* px = static_cast<const DWORD*>(bits);
-        picture.width = w;
-        picture.height = h;
-        picture.pixels.resize(static_cast<size_t>(w) * h);
-        for (size_t i = 0; i < picture.pixels.size(); ++i)
-            picture.pixels[i] = RGB((px[i] >> 16) & 0xFF, (px[i] >> 8) & 0xFF, px[i] & 0xFF);
+        for (int y = 0; y < oh; ++y)
+            for (int x = 0; x < ow; ++x) {
+                const DWORD p = px[static_cast<size_t>(y) * ow + x];
+                picture.pixels[static_cast<size_t>(y + on.top - r.top) * w + (x + on.left - r.left)] =
+                    RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+            }
         ::SelectObject(mem, old);
         ::DeleteObject(bmp);
     }

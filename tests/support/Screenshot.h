@@ -12,7 +12,7 @@ struct WindowPicture
     int width = 0;
     int height = 0;
     std::vector<COLORREF> pixels;
-    // The pixel at a point in window coordinates (CLR_INVALID outside).
+    // The pixel at a point in window coordinates (CLR_INVALID outside the picture or the screen).
     COLORREF At(int x, int y) const
     {
         if (x < 0 || y < 0 || x >= width || y >= height) return CLR_INVALID;
@@ -37,6 +37,7 @@ struct WindowPicture
 };
 
 // What the screen shows of a rectangle (screen coordinates); the picture's (0, 0) is its top-left.
+// Pixels of the rectangle that lie off the screen (a maximised window's frame) are CLR_INVALID.
 WindowPicture GrabScreen(const RECT& screenRect);
 
 // Saves the window's picture; when picture is given it receives what was saved.
