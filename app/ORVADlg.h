@@ -62,8 +62,10 @@ extern const wchar_t* const g_pszSupportPageUrl;
 // returns FALSE: Join and the options dialog refuse such a name with the same words.
 BOOL CheckJoinFileName(CWnd* owner, const CString& name);
 
-// Sent by the loading thread to the main window: lParam a CFileRow* that the handler turns into
-// a new last row (taking its record); the result is the new row's index, or -1.
+// To the main window from the loading thread. wParam 0 (sent): lParam a CFileRow* that the handler
+// turns into a new last row (taking its record); the result is the new row's index, or -1. The
+// loader itself queues its rows and posts wParam 4, lParam 0: list the queued rows (see
+// ORVADlgLoad.cpp for the other wParam values).
 #define WM_ADD_FILE_ROW (WM_USER + 101)
 
 class CORVADlg : public CResizeDlg {

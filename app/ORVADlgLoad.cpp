@@ -10,7 +10,7 @@
 // change.
 //
 // A loader is stopped cooperatively: StopLoader raises a flag and waits while serving the messages
-// the loader sends (it is usually inside one), until the loader has run its closing steps. Only
+// the loader sends (it may be inside one), until the loader has run its closing steps. Only
 // after a long wait is it terminated, as a logged last resort.
 #include "ORVADlg.h"
 
