@@ -143,10 +143,14 @@ CORVADlg::CORVADlg(CWnd* pParent) : CResizeDlg(IDD, pParent), m_dropTarget(&m_wn
     m_hIcon = ::LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDR_MAINFRAME));
     m_hAccel = ::LoadAcceleratorsW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDR_MAIN_ACCEL));
     m_nCurItem = -1;
+    ::InitializeCriticalSection(&m_csRows);
 }
 
 CORVADlg::~CORVADlg()
 {
+    for (CFileRow* row : m_queuedRows) delete row;
+    m_queuedRows.clear();
+    ::DeleteCriticalSection(&m_csRows);
     // The small-icon list is the shell's: it must never be destroyed with this object.
     m_imgSystem.Detach();
     if (g_pMainWnd == this) {

@@ -13,6 +13,8 @@
 #include <afxcmn.h>
 #include <afxext.h>
 
+#include <deque>
+
 #include "FileRow.h"
 #include "FileTreeCtrl.h"
 #include "MyDropTarget.h"
@@ -60,8 +62,10 @@ extern const wchar_t* const g_pszSupportPageUrl;
 // returns FALSE: Join and the options dialog refuse such a name with the same words.
 BOOL CheckJoinFileName(CWnd* owner, const CString& name);
 
-// Sent by the loading thread to the main window: lParam a CFileRow* that the handler turns into
-// a new last row (taking its record); the result is the new row's index, or -1.
+// To the main window from the loading thread. wParam 0 (sent): lParam a CFileRow* that the handler
+// turns into a new last row (taking its record); the result is the new row's index, or -1. The
+// loader itself queues its rows and posts wParam 4, lParam 0: list the queued rows (see
+// ORVADlgLoad.cpp for the other wParam values).
 #define WM_ADD_FILE_ROW (WM_USER + 101)
 
 class CORVADlg : public CResizeDlg {
@@ -130,6 +134,9 @@ public:
     // user cancelled. Tests replace them to choose without a dialog.
     static BOOL (*s_pfnPickFiles)(CWnd* pOwner, CStringArray& paths);
     static BOOL (*s_pfnPickFolder)(CWnd* pOwner, BOOL bSubfolders, CString& folder);
+    // A pause of the loading thread after each file it has read, 0 (none) in the program. Tests
+    // set it so that a load of their short files lasts long enough to act while it runs.
+    static DWORD s_dwLoaderPauseMs;
 
     // Set-up and shut-down helpers (ORVADlg.cpp)
     void InitDecoder();
@@ -223,6 +230,20 @@ protected:
     void FinishLoadOnUiThread(LoadJob& job);
     BOOL LoaderStopping() const { return m_bStopLoader != 0; }
     volatile LONG m_bStopLoader = FALSE;  // set by StopLoader and CancelLoading
+
+    // Rows the loading thread has read and the user-interface thread has not listed yet. The
+    // loader queues each finished row and goes on reading; the window lists the queued rows a
+    // batch per posted message, so the loader never waits for the window (under Wine a sent
+    // message to another thread costs a server round trip each way).
+    void QueueRow(CFileRow* pRow);                 // loading thread
+    size_t QueuedRowCount();                       // any thread
+    void ListQueuedRows(DWORD dwBudgetMs);         // user-interface thread
+    void DropQueuedRows();                         // user-interface thread: frees them unlisted
+    int AddRowNow(CFileRow& row);                  // user-interface thread: one row, in one step
+    static void CALLBACK ListRowsLater(HWND hWnd, UINT, UINT_PTR nIDEvent, DWORD);
+    CRITICAL_SECTION m_csRows;
+    std::deque<CFileRow*> m_queuedRows;            // guarded by m_csRows
+    BOOL m_bRowsPosted = FALSE;                    // guarded by m_csRows: a batch message is on its way
 
     // List commands and status line (ORVADlgList.cpp)
     afx_msg void OnOpen();

@@ -2,13 +2,15 @@
 // one loading thread at a time.
 //
 // The loading thread reads files; the user-interface thread owns the list. For every file the
-// loader prepares a whole row (CFileRow: record, cell texts, icon) and sends it; OnAddFileRow
-// creates and fills the row in one step, so no row is ever addressed by an index that a sort or a
-// removal could shift. The start and the end of a run (clearing, titles, the closing sort) and the
-// error boxes go the same way, so the main window owns every box and every list change.
+// loader prepares a whole row (CFileRow: record, cell texts, icon) and queues it; the window takes
+// the queued rows a batch per posted message and creates and fills each row in one step, so no
+// row is ever addressed by an index that a sort or a removal could shift, and the loader never
+// waits for the window between files. The start and the end of a run (clearing, titles, the
+// closing sort) and the error boxes are sent, so the main window owns every box and every list
+// change.
 //
 // A loader is stopped cooperatively: StopLoader raises a flag and waits while serving the messages
-// the loader sends (it is usually inside one), until the loader has run its closing steps. Only
+// the loader sends (it may be inside one), until the loader has run its closing steps. Only
 // after a long wait is it terminated, as a logged last resort.
 #include "ORVADlg.h"
 
@@ -37,7 +39,20 @@ enum RowRequest {
     ROW_BEGIN = 1,   // lParam LoadJob*: the run starts
     ROW_FINISH = 2,  // lParam LoadJob*: the run's closing steps on the list and the windows
     ROW_ERROR = 3,   // lParam const wchar_t*: an error box owned by the main window
+    ROW_BATCH = 4,   // posted, lParam 0: list the queued rows (for a while; the rest in the next one)
 };
+
+// How long one batch of queued rows may keep the window busy before it lets other messages in.
+const DWORD kBatchBudgetMs = 15;
+// The loader asks the window for a batch at most this often (or when this many rows wait): every
+// posted message is a server round trip under Wine, and most files take well under a millisecond.
+const DWORD kPostEveryMs = 10;
+const size_t kPostAtRows = 64;
+// Rows the loader may read ahead of the window; it waits beyond that (a box open on the window,
+// say), so the rows not yet listed stay few and the closing steps take them in one go.
+const size_t kMaxQueuedRows = 256;
+// The timer that takes the rest of a batch that ran out of time.
+const UINT_PTR kRowsTimer = 0x5EA1;
 
 const wchar_t kLoadingTitle[] = L"Loading files, this may takes up to minutes, please wait...";
 const wchar_t kLoadError[] = L"An Error Occurred While Loading Files!";
@@ -153,6 +168,7 @@ struct CORVADlg::LoadJob {
 
 BOOL (*CORVADlg::s_pfnPickFiles)(CWnd* pOwner, CStringArray& paths) = PickFilesWithDialog;
 BOOL (*CORVADlg::s_pfnPickFolder)(CWnd* pOwner, BOOL bSubfolders, CString& folder) = PickFolderWithDialog;
+DWORD CORVADlg::s_dwLoaderPauseMs = 0;
 
 // ---------------------------------------------------------------------------------------------
 // The loader slot
@@ -193,6 +209,9 @@ void CORVADlg::StopLoader()
     }
     delete m_pLoaderThread;
     m_pLoaderThread = nullptr;
+    // Rows read but not listed when the stop came are not added, as a row that arrives while
+    // the loader is being stopped is not.
+    DropQueuedRows();
     ::InterlockedExchange(&m_bStopLoader, FALSE);
     // A terminated loader never ran its closing steps: the busy state ends here instead.
     if (terminated) {
@@ -307,8 +326,9 @@ void CORVADlg::ClearFileList()
         m_wndList.SetItemUserData(i, 0);
     }
     m_wndList.DeleteItemsByState(RC_ITEM_ALL);
-    m_wndList.Invalidate();
-    m_wndList.UpdateWindow();
+    // The rows show empty now; the header is not repainted with them, its columns stay.
+    if (m_wndList.GetSafeHwnd())
+        ::RedrawWindow(m_wndList.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_NOCHILDREN | RDW_UPDATENOW);
     m_dTotalDuration = 0;
     m_nFileCount = 0;
     m_dTotalSizeMB = 0;
@@ -334,14 +354,24 @@ LRESULT CORVADlg::OnAddFileRow(WPARAM wParam, LPARAM lParam)
         // Not while the run is being stopped: the one who stops it waits for it.
         if (!LoaderStopping()) AfxMessageBox(reinterpret_cast<const wchar_t*>(lParam), MB_ICONERROR);
         return 0;
+    case ROW_BATCH:
+        ListQueuedRows(kBatchBudgetMs);
+        return 0;
     case ROW_ADD:
         break;
     default:
         return -1;
     }
     CFileRow* row = reinterpret_cast<CFileRow*>(lParam);
-    // A loader that is being stopped adds nothing more; the sender keeps and frees the row.
-    if (!row || !row->pRecord || LoaderStopping() || !m_wndList.GetSafeHwnd()) return -1;
+    // The sender keeps and frees the row.
+    return row ? AddRowNow(*row) : -1;
+}
+
+int CORVADlg::AddRowNow(CFileRow& rowRef)
+{
+    CFileRow* row = &rowRef;
+    // A loader that is being stopped adds nothing more.
+    if (!row->pRecord || LoaderStopping() || !m_wndList.GetSafeHwnd()) return -1;
     const int index = m_wndList.InsertItemEx(LVIF_TEXT | LVIF_IMAGE, m_wndList.GetItemCount(), row->cells[COL_NAME],
                                              0, 0, row->nImage, reinterpret_cast<DWORD_PTR>(row->pRecord));
     if (index < 0) return -1;
@@ -355,6 +385,78 @@ LRESULT CORVADlg::OnAddFileRow(WPARAM wParam, LPARAM lParam)
     m_dTotalDuration += rec->m_dDuration;
     if (!row->strProbeError.IsEmpty()) AfxMessageBox(row->strProbeError, MB_ICONERROR);
     return index;
+}
+
+void CORVADlg::QueueRow(CFileRow* pRow)
+{
+    // Loading thread only.
+    static DWORD s_lastPost = 0;
+    const DWORD now = ::GetTickCount();
+    BOOL post = FALSE;
+    ::EnterCriticalSection(&m_csRows);
+    if (pRow) m_queuedRows.push_back(pRow);
+    if (!m_bRowsPosted && !m_queuedRows.empty() &&
+        (!pRow || now - s_lastPost >= kPostEveryMs || m_queuedRows.size() >= kPostAtRows))
+        post = m_bRowsPosted = TRUE;
+    ::LeaveCriticalSection(&m_csRows);
+    if (post) s_lastPost = now;
+    if (post && !::PostMessageW(m_hWnd, WM_ADD_FILE_ROW, ROW_BATCH, 0)) {
+        ::EnterCriticalSection(&m_csRows);
+        m_bRowsPosted = FALSE;  // the next row tries again
+        ::LeaveCriticalSection(&m_csRows);
+    }
+}
+
+size_t CORVADlg::QueuedRowCount()
+{
+    ::EnterCriticalSection(&m_csRows);
+    const size_t n = m_queuedRows.size();
+    ::LeaveCriticalSection(&m_csRows);
+    return n;
+}
+
+void CORVADlg::ListQueuedRows(DWORD dwBudgetMs)
+{
+    const DWORD start = ::GetTickCount();
+    for (;;) {
+        ::EnterCriticalSection(&m_csRows);
+        if (m_queuedRows.empty()) {
+            m_bRowsPosted = FALSE;
+            ::LeaveCriticalSection(&m_csRows);
+            return;
+        }
+        std::unique_ptr<CFileRow> row(m_queuedRows.front());
+        m_queuedRows.pop_front();
+        ::LeaveCriticalSection(&m_csRows);
+        AddRowNow(*row);
+        if (dwBudgetMs != INFINITE && ::GetTickCount() - start >= dwBudgetMs) {
+            // Time is up (a list that draws takes long per row). The rest comes with a timer, not
+            // a posted message: posted messages go before the user's input, a timer after it and
+            // after painting, so the window keeps answering the user between batches.
+            ::EnterCriticalSection(&m_csRows);
+            const BOOL more = !m_queuedRows.empty();
+            m_bRowsPosted = more && ::SetTimer(m_hWnd, kRowsTimer, USER_TIMER_MINIMUM, &ListRowsLater) != 0;
+            ::LeaveCriticalSection(&m_csRows);
+            return;
+        }
+    }
+}
+
+void CALLBACK CORVADlg::ListRowsLater(HWND hWnd, UINT, UINT_PTR nIDEvent, DWORD)
+{
+    ::KillTimer(hWnd, nIDEvent);
+    if (auto* pDlg = static_cast<CORVADlg*>(CWnd::FromHandlePermanent(hWnd))) pDlg->ListQueuedRows(kBatchBudgetMs);
+}
+
+void CORVADlg::DropQueuedRows()
+{
+    std::deque<CFileRow*> rows;
+    ::EnterCriticalSection(&m_csRows);
+    rows.swap(m_queuedRows);
+    m_bRowsPosted = FALSE;
+    ::LeaveCriticalSection(&m_csRows);
+    if (m_hWnd) ::KillTimer(m_hWnd, kRowsTimer);
+    for (CFileRow* row : rows) delete row;
 }
 
 void CORVADlg::BeginLoadOnUiThread(LoadJob& job)
@@ -373,6 +475,11 @@ void CORVADlg::BeginLoadOnUiThread(LoadJob& job)
 
 void CORVADlg::FinishLoadOnUiThread(LoadJob& job)
 {
+    // The rows still queued come before the totals and the sort (none when stopping).
+    if (LoaderStopping())
+        DropQueuedRows();
+    else
+        ListQueuedRows(INFINITE);
     if (g_dlgProcessing.GetSafeHwnd()) g_dlgProcessing.ShowWindow(SW_HIDE);
     if (m_wndStatusBar.GetSafeHwnd()) {
         CString text = L"No file";
@@ -388,11 +495,13 @@ void CORVADlg::FinishLoadOnUiThread(LoadJob& job)
     }
     // Dropped files stay at the end in drop order; every other load sorts the whole list (the
     // list then posts WM_REPORT_SORTED, which sets the header's sort arrows). Both switch the
-    // list's drawing back on.
+    // list's drawing back on, here in messages of their own right after this one: switching it on
+    // after a load lays out the scroll bars for all the rows, and a repaint of a full list is a
+    // good part of what the window may take for one answer.
     if (job.kind == LOAD_DROPPED)
-        m_wndList.ApplyStripeColors(FALSE);
+        m_wndList.ApplyStripeColors(FALSE, FALSE);
     else
-        m_wndList.SortByColumn(0, m_wndList.GetItemCount() - 1, TRUE);
+        m_wndList.SortByColumn(0, m_wndList.GetItemCount() - 1, TRUE, FALSE);
     SetWindowText(kMainTitle);
 }
 
@@ -470,6 +579,12 @@ void CORVADlg::RunLoadJob(LoadJob& job)
         if (job.kind != LOAD_DROPPED)
             ::SendMessageW(hDlg, WM_ADD_FILE_ROW, ROW_ERROR, reinterpret_cast<LPARAM>(kLoadError));
     }
+    // Let the window list the queued rows in its time-bounded batches first, so that the closing
+    // steps have few left to take in one go.
+    while (QueuedRowCount() != 0 && !LoaderStopping() && ::IsWindow(hDlg)) {
+        QueueRow(nullptr);  // the last rows now (again, should posting have failed)
+        ::Sleep(1);
+    }
     ::SendMessageW(hDlg, WM_ADD_FILE_ROW, ROW_FINISH, reinterpret_cast<LPARAM>(&job));
     EndBusy();
 }
@@ -481,6 +596,8 @@ void CORVADlg::ScanFolder(LoadJob& job, const CString& folder, BOOL bRecursive)
     const auto id = FolderIdentity(folder);
     if (id.second != 0 && !job.scanned.insert(id).second) return;
     SetIndicatorTitle(L"Scanning  " + folder);
+    // The rows of the folder before are shown now, not after this folder's first file.
+    QueueRow(nullptr);
 
     for (INT_PTR e = 0; e < m_arrExtensions.GetSize() && !LoaderStopping(); ++e) {
         const CString ext = m_arrExtensions[e];
@@ -523,8 +640,14 @@ void CORVADlg::AddFileToList(LoadJob& job, const CFileFind& finder, int& nIconIn
     ReadStreamInfo(path, *row, g_hProbe);
     ReadBitrate(path, *row);
     // The row is made and filled on the user-interface thread; if it is not taken (the loader is
-    // being stopped), it is freed here with its record.
-    ::SendMessageW(m_hWnd, WM_ADD_FILE_ROW, ROW_ADD, reinterpret_cast<LPARAM>(row.get()));
+    // being stopped), it is freed there with its record.
+    QueueRow(row.release());
+    if (s_dwLoaderPauseMs) ::Sleep(s_dwLoaderPauseMs);
+    // Not too far ahead of the window.
+    while (QueuedRowCount() >= kMaxQueuedRows && !LoaderStopping() && ::IsWindow(m_hWnd)) {
+        QueueRow(nullptr);
+        ::Sleep(1);
+    }
 }
 
 int CORVADlg::GetSmallIconIndex(const CString& path)

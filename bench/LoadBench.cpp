@@ -1,90 +1,164 @@
 // File-list loading benchmark (not a test). Run it with:
-//     ./scripts/bench-load.sh            (builds, then runs build/bench/load_bench.exe under Wine
-//                                         on a private display)
-// It opens the real main window, selects a folder of 2,000 generated MP3 files with ID3v2 tags in
-// the folder tree and serves the window's messages as the program's own loop does until the load
-// has ended. It prints the files listed per second, the longest time the window took to answer a
-// message sent from another thread every 10 ms during the load, and the time of a sort of the
-// 2,000 rows by two keys. The folder is kept between runs (in the temporary folder).
+//     ./scripts/bench-load.sh [--files N] [--profile]
+// (builds, then runs build/bench/load_bench.exe under Wine on a private display).
+// It generates a folder of N MP3 files with ID3v2 tags (default 2,000; kept between runs in the
+// temporary folder, one folder per N), times reading them without any window, then opens the real
+// main window, selects the folder in the folder tree and serves the window's messages as the
+// program's own loop does until the load has ended. It prints:
+//   - the window thread's time spent listing rows, per 400 rows (a cost that grows with the row
+//     count shows here);
+//   - when all rows were listed, the files listed per second, and that time as a multiple of
+//     reading the same files alone;
+//   - the longest time the window took to answer a message sent from another thread every 10 ms
+//     during the load (while the rows came in, and in the whole load with the closing sort and
+//     repaint);
+//   - the time of a sort of all rows by two keys;
+//   - the process's peak memory.
+// --profile adds where the window thread's time went: per window and message, the calls and
+// their time (nested calls counted in their callers too), and every single message over 12 ms.
 #include <afx.h>
 
+#include <commctrl.h>
+#include <psapi.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cwchar>
+#include <map>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include <mpg123.h>
 
 #include "FileProbe.h"
 #include "MainDlgTestSupport.h"
+#include "Processing.h"
 #include "TestAudio.h"
 
 namespace {
 
-const int kFiles = 2000;
-
-// The main window's procedure, wrapped to note when the loader asks for its closing steps (the
-// last row is in): the time and the worst answer so far; and the time spent adding rows. A
-// wrapper rather than a message hook: under Wine a WH_CALLWNDPROC hook makes every message the
-// thread sends (each call on the list) a round trip to the server, which would be measured as the
-// list's own cost.
-double g_start = 0, g_listed = 0;
-long g_worstWhileListing = 0;
-int g_rowsIn = 0;
-double g_inAdd = 0;
-std::atomic<long>* g_pWorst = nullptr;
-WNDPROC g_oldProc = nullptr;
-double Now();
-LRESULT CALLBACK WatchFinish(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+double Now()
 {
-    if (message == WM_ADD_FILE_ROW && wParam <= 2) {
+    static LARGE_INTEGER f = [] {
+        LARGE_INTEGER q;
+        QueryPerformanceFrequency(&q);
+        return q;
+    }();
+    LARGE_INTEGER c;
+    QueryPerformanceCounter(&c);
+    return double(c.QuadPart) / double(f.QuadPart);
+}
+
+// ---- Where the window thread's time goes (--profile) ----
+// Window procedures are wrapped rather than hooked: under Wine a WH_CALLWNDPROC hook makes every
+// message the thread sends a round trip to the server, which would be measured as our own cost.
+enum ProfWindow { PW_LIST, PW_LIST_PARENT, PW_HEADER, PW_INDICATOR, PW_MAIN, PW_COUNT };
+const char* const kProfNames[PW_COUNT] = {"list", "list's parent", "list header", "busy indicator", "main window"};
+bool g_profile = false;
+double g_start = 0;
+std::map<std::pair<int, UINT>, std::pair<double, long>> g_prof;
+WNDPROC g_oldProcs[PW_COUNT];
+
+UINT ProfKey(UINT message, LPARAM lParam)
+{
+    // Notifications by their code (high bit set).
+    if (message == WM_NOTIFY && lParam) return 0x80000000u | (reinterpret_cast<NMHDR*>(lParam)->code & 0xFFFF);
+    return message;
+}
+
+void ProfAdd(int window, UINT key, double seconds)
+{
+    auto& e = g_prof[{window, key}];
+    e.first += seconds;
+    e.second++;
+    if (seconds > 0.012)
+        std::printf("    (%.2f s: %s, message %#x took %.1f ms)\n", Now() - g_start, kProfNames[window], key,
+                    seconds * 1000);
+}
+
+template <int W> LRESULT CALLBACK ProfProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const double t0 = Now();
+    const UINT key = ProfKey(message, lParam);
+    const LRESULT r = CallWindowProcW(g_oldProcs[W], hwnd, message, wParam, lParam);
+    ProfAdd(W, key, Now() - t0);
+    return r;
+}
+
+void Wrap(HWND hwnd, WNDPROC proc, int window)
+{
+    if (hwnd) g_oldProcs[window] = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(hwnd, GWLP_WNDPROC, LONG_PTR(proc)));
+}
+
+void Unwrap(HWND hwnd, int window)
+{
+    if (hwnd && g_oldProcs[window]) SetWindowLongPtrW(hwnd, GWLP_WNDPROC, LONG_PTR(g_oldProcs[window]));
+}
+
+// ---- The main window's procedure, wrapped to follow the load ----
+// WM_ADD_FILE_ROW's wParam: 0 one row (sent), 1 start, 2 closing steps, 4 a batch of queued rows.
+HWND g_list = nullptr;
+int g_files = 0, g_step = 400;
+double g_listed = 0, g_loadStarted = 0;
+long g_worstWhileListing = 0;
+std::atomic<long>* g_pWorst = nullptr;  // since the last load started
+int g_rowsReported = 0;
+double g_inAdd = 0;
+
+LRESULT CALLBACK WatchMain(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const bool loadMessage = message == WM_ADD_FILE_ROW && wParam <= 4;
+    if (loadMessage && (wParam == 1 || wParam == 2)) {
         const double t = Now() - g_start;
-        if (wParam != 0)
-            std::printf("  %.2f s: %s of a load\n", t, wParam == 1 ? "start" : "end");
+        std::printf("  %.2f s: %s of a load\n", t, wParam == 1 ? "start" : "end");
+        if (wParam == 1) {
+            // The folder tree may select the folders on the way first (loads of their own).
+            g_loadStarted = t;
+            *g_pWorst = 0;
+        }
         if (wParam == 2) {
             g_listed = t;
             g_worstWhileListing = *g_pWorst;
         }
     }
     const double t0 = Now();
-    LRESULT r = CallWindowProcW(g_oldProc, hwnd, message, wParam, lParam);
-    // Every 400 rows: the time spent adding those rows on the window's thread (a cost per row that
-    // grows with the row count shows here).
-    if (message == WM_ADD_FILE_ROW && wParam == 0) {
-        g_inAdd += Now() - t0;
-        if (++g_rowsIn % 400 == 0) {
-            std::printf("  %.2f s: %d rows in, the last 400 added in %.0f ms\n", Now() - g_start, g_rowsIn,
-                        g_inAdd * 1000);
+    const LRESULT r = CallWindowProcW(g_oldProcs[PW_MAIN], hwnd, message, wParam, lParam);
+    const double spent = Now() - t0;
+    if (g_profile) ProfAdd(PW_MAIN, ProfKey(message, lParam), spent);
+    if (loadMessage && (wParam == 0 || wParam == 4)) {
+        g_inAdd += spent;
+        const int rows = int(SendMessageW(g_list, LVM_GETITEMCOUNT, 0, 0));
+        if (rows / g_step > g_rowsReported / g_step) {
+            std::printf("  %.2f s: %d rows in, the last 400 took %.0f ms of the window's time\n", Now() - g_start, rows,
+                        g_inAdd * 1000 * 400 / (rows - g_rowsReported));
+            g_rowsReported = rows;
             g_inAdd = 0;
         }
     }
     return r;
 }
 
-double Now()
+std::wstring FilePath(const std::wstring& dir, int i)
 {
-    LARGE_INTEGER f, c;
-    QueryPerformanceFrequency(&f);
-    QueryPerformanceCounter(&c);
-    return double(c.QuadPart) / double(f.QuadPart);
+    return dir + L"\\song" + std::to_wstring(i) + L".mp3";
 }
 
-std::wstring MakeLibrary()
+std::wstring MakeLibrary(int files)
 {
     wchar_t base[MAX_PATH];
     GetTempPathW(MAX_PATH, base);
-    const std::wstring dir = std::wstring(base) + L"sundral-load-bench";
-    const std::wstring last = dir + L"\\song" + std::to_wstring(kFiles - 1) + L".mp3";
-    if (GetFileAttributesW(last.c_str()) != INVALID_FILE_ATTRIBUTES) return dir;
+    const std::wstring dir = std::wstring(base) + L"sundral-load-bench-" + std::to_wstring(files);
+    if (GetFileAttributesW(FilePath(dir, files - 1).c_str()) != INVALID_FILE_ATTRIBUTES) return dir;
     CreateDirectoryW(dir.c_str(), nullptr);
     const std::wstring src = dir + L"\\source.tmp";
     testaudio::WriteMp3(src, testaudio::Sine(44100, 2, 44100 * 3), 128);
-    std::printf("making %d tagged files...\n", kFiles);
-    for (int i = 0; i < kFiles; ++i) {
-        const std::wstring path = dir + L"\\song" + std::to_wstring(i) + L".mp3";
+    std::printf("making %d tagged files...\n", files);
+    for (int i = 0; i < files; ++i) {
+        const std::wstring path = FilePath(dir, i);
         CopyFileW(src.c_str(), path.c_str(), FALSE);
         TagLib::MPEG::File f(path.c_str());
         TagLib::ID3v2::Tag* tag = f.ID3v2Tag(true);
@@ -100,48 +174,72 @@ std::wstring MakeLibrary()
     return dir;
 }
 
+// Reads every file as the loader does, without a window; returns the total in seconds.
+double ReadAlone(const std::wstring& dir, int files)
+{
+    mpg123_init();
+    int err = 0;
+    mpg123_handle* mh = mpg123_new(nullptr, &err);
+    double tFacts = 0, tStream = 0, tRate = 0;
+    for (int i = 0; i < files; ++i) {
+        const CString path = FilePath(dir, i).c_str();
+        CFileRow row;
+        const double t0 = Now();
+        WIN32_FILE_ATTRIBUTE_DATA data = {};
+        GetFileAttributesExW(path, GetFileExInfoStandard, &data);
+        FillFileFacts(row, path, data.nFileSizeLow, data.ftLastWriteTime, 2);
+        const double t1 = Now();
+        ReadStreamInfo(path, row, reinterpret_cast<mpg123_handle_struct*>(mh));
+        const double t2 = Now();
+        ReadBitrate(path, row);
+        const double t3 = Now();
+        tFacts += t1 - t0;
+        tStream += t2 - t1;
+        tRate += t3 - t2;
+    }
+    mpg123_delete(mh);
+    const double total = tFacts + tStream + tRate;
+    std::printf("reading alone, per file: facts %.2f ms, stream and tags %.2f ms, bit rate %.2f ms; all %d files %.2f s\n",
+                tFacts * 1000 / files, tStream * 1000 / files, tRate * 1000 / files, files, total);
+    return total;
+}
+
 }  // namespace
 
-int wmain()
+int wmain(int argc, wchar_t** argv)
 {
-    const std::wstring dir = MakeLibrary();
-    {
-        // Reading alone, without the window.
-        mpg123_init();
-        int err = 0;
-        mpg123_handle* mh = mpg123_new(nullptr, &err);
-        double tFacts = 0, tStream = 0, tRate = 0;
-        const int n = 200;
-        for (int i = 0; i < n; ++i) {
-            const CString path = (dir + L"\\song" + std::to_wstring(i) + L".mp3").c_str();
-            CFileRow row;
-            double t0 = Now();
-            WIN32_FILE_ATTRIBUTE_DATA data = {};
-            GetFileAttributesExW(path, GetFileExInfoStandard, &data);
-            FillFileFacts(row, path, data.nFileSizeLow, data.ftLastWriteTime, 2);
-            double t1 = Now();
-            ReadStreamInfo(path, row, reinterpret_cast<mpg123_handle_struct*>(mh));
-            double t2 = Now();
-            ReadBitrate(path, row);
-            double t3 = Now();
-            tFacts += t1 - t0;
-            tStream += t2 - t1;
-            tRate += t3 - t2;
+    int files = 2000;
+    for (int i = 1; i < argc; ++i) {
+        if (std::wcscmp(argv[i], L"--files") == 0 && i + 1 < argc)
+            files = _wtoi(argv[++i]);
+        else if (std::wcscmp(argv[i], L"--profile") == 0)
+            g_profile = true;
+        else {
+            std::printf("usage: load_bench [--files N] [--profile]\n");
+            return 2;
         }
-        mpg123_delete(mh);
-        std::printf("reading alone, per file: facts %.2f ms, stream and tags %.2f ms, bit rate %.2f ms\n",
-                    tFacts * 1000 / n, tStream * 1000 / n, tRate * 1000 / n);
     }
-    MainDlgSession s;
+    if (files < 1) files = 1;
+    g_files = files;
+    g_step = files > 4000 ? (files / 10 + 399) / 400 * 400 : 400;
+
+    const std::wstring dir = MakeLibrary(files);
+    const double readingAlone = ReadAlone(dir, files);
+
+    MainDlgSession::Options options;
+    options.loaderPauseMs = 0;  // the program's own speed
+    MainDlgSession s(options);
     if (!s.Open()) {
         std::printf("the main window did not open\n");
         return 1;
     }
-    MainDlgSession::Pump(500);
+    // The main window lays itself out once more 3 s after it opened; that belongs to the start,
+    // not to the load.
+    MainDlgSession::Pump(3500);
 
     // A watcher that sends the window a message every 10 ms and notes the longest answer.
     std::atomic<bool> watching(true), watcherDone(false);
-    std::atomic<long> worstMicros(0);
+    std::atomic<long> worstMicros(0), worstAll(0);
     const HWND hwnd = s.Hwnd();
     std::thread watcher([&] {
         while (watching) {
@@ -150,14 +248,23 @@ int wmain()
             SendMessageTimeoutW(hwnd, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &result);
             const long us = long((Now() - t0) * 1e6);
             if (us > worstMicros) worstMicros = us;
+            if (us > worstAll) worstAll = us;
             Sleep(10);
         }
         watcherDone = true;
     });
 
     g_pWorst = &worstMicros;
-    g_oldProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WatchFinish)));
+    g_list = s.List();
+    const HWND parent = GetParent(g_list), header = HWND(SendMessageW(g_list, LVM_GETHEADER, 0, 0)),
+               indicator = g_dlgProcessing.GetSafeHwnd();
+    Wrap(hwnd, &WatchMain, PW_MAIN);
+    if (g_profile) {
+        Wrap(g_list, &ProfProc<PW_LIST>, PW_LIST);
+        if (parent != hwnd) Wrap(parent, &ProfProc<PW_LIST_PARENT>, PW_LIST_PARENT);
+        Wrap(header, &ProfProc<PW_HEADER>, PW_HEADER);
+        Wrap(indicator, &ProfProc<PW_INDICATOR>, PW_INDICATOR);
+    }
     const double start = g_start = Now();
     s.Dlg().m_wndTree.SetSelectedPath(dir.c_str());
     // The program's loop: wake for every message, dispatch, until the loader has ended.
@@ -165,23 +272,89 @@ int wmain()
         MainDlgSession::Pump(0);
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
     }
-    SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_oldProc));
-    const double listed = g_listed;
-    const long worstWhileListing = g_worstWhileListing;
+    // The closing repaint.
     MainDlgSession::Pump(0);
     const double seconds = Now() - start;
+    const double listed = g_listed;
+    const long worstWhileListing = g_worstWhileListing;
     // The window keeps answering until the watcher has stopped: a message it sends while this
     // thread sat in join() would wait out its whole timeout and count as a 30 s answer.
     watching = false;
     while (!watcherDone)
         MainDlgSession::Pump(1);
     watcher.join();
+    Unwrap(hwnd, PW_MAIN);
+    if (g_profile) {
+        Unwrap(g_list, PW_LIST);
+        if (parent != hwnd) Unwrap(parent, PW_LIST_PARENT);
+        Unwrap(header, PW_HEADER);
+        Unwrap(indicator, PW_INDICATOR);
+        std::printf("where the window thread's time went (over 5 ms in all):\n");
+        for (const auto& e : g_prof)
+            if (e.second.first > 0.005)
+                std::printf("  %-14s message %#-10x %6ld calls %8.1f ms  %.3f ms each\n", kProfNames[e.first.first],
+                            e.first.second, e.second.second, e.second.first * 1000,
+                            e.second.first * 1000 / e.second.second);
+    }
+
+    if (g_profile) {
+        // One repaint of the full list, against a plain list view of the same size, columns and
+        // texts (no custom draw, no colours).
+        RECT rc;
+        GetWindowRect(g_list, &rc);
+        MapWindowPoints(nullptr, GetParent(g_list), reinterpret_cast<POINT*>(&rc), 2);
+        HWND plain = CreateWindowExW(0, WC_LISTVIEWW, L"", WS_CHILD | WS_VISIBLE | LVS_REPORT, rc.left, rc.top,
+                                     rc.right - rc.left, rc.bottom - rc.top, GetParent(g_list), nullptr, nullptr, nullptr);
+        SendMessageW(plain, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT);
+        for (int c = 0; c < FILE_LIST_COLUMN_COUNT; ++c) {
+            wchar_t heading[64];
+            LVCOLUMNW col = {};
+            col.mask = LVCF_TEXT | LVCF_WIDTH;
+            col.pszText = heading;
+            col.cchTextMax = 64;
+            ListView_GetColumn(g_list, c, &col);
+            SendMessageW(plain, LVM_INSERTCOLUMNW, c, LPARAM(&col));
+        }
+        for (int r = 0; r < 100; ++r) {
+            wchar_t text[512];
+            LVITEMW item = {};
+            item.mask = LVIF_TEXT;
+            item.iItem = r;
+            item.pszText = text;
+            ListView_GetItemText(g_list, r, 0, text, 512);
+            SendMessageW(plain, LVM_INSERTITEMW, 0, LPARAM(&item));
+            for (int c = 1; c < FILE_LIST_COLUMN_COUNT; ++c) {
+                ListView_GetItemText(g_list, r, c, text, 512);
+                ListView_SetItemText(plain, r, c, text);
+            }
+        }
+        auto repaint = [](HWND h) {
+            double best = 1e9;
+            for (int i = 0; i < 5; ++i) {
+                const double t0 = Now();
+                RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+                best = std::min(best, Now() - t0);
+            }
+            return best * 1000;
+        };
+        const double plainMs = repaint(plain);
+        DestroyWindow(plain);
+        const double ownMs = repaint(g_list);
+        std::printf("one repaint (best of 5): the file list %.1f ms, a plain list view of the same rows %.1f ms\n",
+                    ownMs, plainMs);
+    }
+
     CReportCtrl& list = s.Dlg().m_wndList;
     const int rows = list.GetItemCount();
-    std::printf("%d rows listed after %.2f s (%.0f files/s); load ended, closing sort included, after %.2f s\n",
-                rows, listed, rows / listed, seconds);
-    std::printf("longest answer of the window: %.1f ms while rows came in, %.1f ms in the whole load\n",
-                worstWhileListing / 1000.0, worstMicros / 1000.0);
+    const double ownLoad = listed - g_loadStarted;
+    std::printf("%d rows listed %.2f s after the folder was selected (%.0f files/s), %.2f s after their load "
+                "started; load ended, closing sort and repaint included, after %.2f s\n",
+                rows, listed, rows / listed, ownLoad, seconds);
+    std::printf("listing / reading alone: %.2f x from the selection, %.2f x from the start of the load\n",
+                listed / readingAlone, ownLoad / readingAlone);
+    std::printf("longest answer of the window: %.1f ms while rows came in, %.1f ms in the whole load (from the "
+                "selection to the end of the closing repaint)\n",
+                worstWhileListing / 1000.0, worstAll / 1000.0);
 
     // Sort by Artist, then Title.
     CSortKeyArray keys;
@@ -193,5 +366,11 @@ int wmain()
     list.SortByColumn(0, rows - 1, TRUE);
     std::printf("sort of %d rows by two keys: %.0f ms\n", rows, (Now() - sortStart) * 1000);
     s.Close();
+
+    PROCESS_MEMORY_COUNTERS pmc = {};
+    pmc.cb = sizeof(pmc);
+    if (GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof(pmc)))
+        std::printf("peak memory: working set %.1f MB, pagefile %.1f MB\n", pmc.PeakWorkingSetSize / 1048576.0,
+                    pmc.PeakPagefileUsage / 1048576.0);
     return 0;
 }

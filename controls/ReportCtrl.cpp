@@ -34,6 +34,8 @@ BEGIN_MESSAGE_MAP(CReportCtrl, CListCtrl)
     ON_MESSAGE(WM_REPORT_NORMALIZE_ORDER, OnNormalizeColumnOrder)
     ON_MESSAGE(WM_REPORT_REPAIR_HEADER_DRAG, OnRepairHeaderDrag)
     ON_MESSAGE(WM_REPORT_SHOW_EDIT, OnShowEdit)
+    ON_MESSAGE(WM_REPORT_DRAW_AGAIN, OnDrawAgain)
+    ON_MESSAGE(WM_SETREDRAW, OnSetRedraw)
     ON_NOTIFY_REFLECT(LVN_COLUMNCLICK, OnColumnClick)
     ON_NOTIFY_REFLECT_EX(LVN_BEGINDRAG, OnBeginDrag)
     ON_NOTIFY_REFLECT_EX(LVN_BEGINRDRAG, OnBeginDrag)
@@ -43,7 +45,8 @@ END_MESSAGE_MAP()
 CReportCtrl::CReportCtrl()
     : m_pNotifyWnd(NULL), m_bShowEmptyTips(FALSE), m_pEditor(new CEdit), m_bEditable(FALSE), m_nEditRow(-1),
       m_nEditColumn(-1), m_pEditItem(NULL), m_pPendingEditItem(NULL),
-      m_nPendingEditColumn(-1), m_bDragBegan(FALSE), m_nEditAlign(0)
+      m_nPendingEditColumn(-1), m_bDragBegan(FALSE), m_nEditAlign(0), m_nRedrawSwitches(0), m_bRedrawOn(TRUE),
+      m_bShowEditPending(FALSE)
 {
 }
 
@@ -515,7 +518,7 @@ void CReportCtrl::SetCellBackColor(int nRow, int nColumn, COLORREF color, BOOL b
     OnOwnThread([=]() { SetCellColor(false, nRow, nColumn, color, bRedraw); });
 }
 
-void CReportCtrl::ApplyStripeColors(BOOL bHighlight)
+void CReportCtrl::ApplyStripeColors(BOOL bHighlight, BOOL bDrawNow)
 {
     OnOwnThread([=]() {
         SetRedrawFlag(FALSE);
@@ -538,10 +541,40 @@ void CReportCtrl::ApplyStripeColors(BOOL bHighlight)
             for (int c = 0; c < columns; ++c)
                 pData->backColors[c] = StripeBackColor(r, c, sortColumn, bHighlight, record);
         }
+        if (!bDrawNow)
+        {
+            ::PostMessageW(m_hWnd, WM_REPORT_DRAW_AGAIN, m_nRedrawSwitches, 0);
+            return;
+        }
         SetRedrawFlag(TRUE);
         ::InvalidateRect(m_hWnd, NULL, TRUE);
         ::UpdateWindow(m_hWnd);
     });
+}
+
+LRESULT CReportCtrl::OnDrawAgain(WPARAM wParam, LPARAM)
+{
+    // Switching drawing on lays out the scroll bars for all the rows; the repaint itself comes
+    // with the next WM_PAINT. Not when drawing was switched since the colours were set: off
+    // again by a load that began meanwhile, or already on.
+    if ((UINT)wParam == m_nRedrawSwitches)
+        SetRedrawFlag(TRUE);
+    if (m_bRedrawOn)
+        ::InvalidateRect(m_hWnd, NULL, TRUE);
+    return 0;
+}
+
+LRESULT CReportCtrl::OnSetRedraw(WPARAM wParam, LPARAM)
+{
+    ++m_nRedrawSwitches;
+    m_bRedrawOn = wParam != 0;
+    const LRESULT result = Default();
+    if (m_bRedrawOn && m_bShowEditPending)
+    {
+        m_bShowEditPending = FALSE;
+        ::PostMessageW(m_hWnd, WM_REPORT_SHOW_EDIT, 0, 0);
+    }
+    return result;
 }
 
 void CReportCtrl::SetShowEmptyTips(BOOL bShow)

@@ -30,6 +30,8 @@
 // Internal: posted to itself when an open edit's row moved, to bring the row into view once the
 // change is over and drawing is on again.
 #define WM_REPORT_SHOW_EDIT (WM_REPORT_INVOKE + 3)
+// Internal: posted to itself to switch drawing back on and repaint (see ApplyStripeColors).
+#define WM_REPORT_DRAW_AGAIN (WM_REPORT_INVOKE + 4)
 
 class CReportCtrl : public CListCtrl
 {
@@ -92,7 +94,10 @@ public:
     void SetCellBackColor(int nRow, int nColumn, COLORREF color, BOOL bRedraw = TRUE);
     COLORREF GetCellTextColor(int nRow, int nColumn) const;
     COLORREF GetCellBackColor(int nRow, int nColumn) const;
-    void ApplyStripeColors(BOOL bHighlight);
+    // bDrawNow FALSE: drawing comes back on, and the list repaints, in messages of their own
+    // right after this one instead of before it returns (for a caller whose message must not
+    // keep the window busy for a whole repaint more).
+    void ApplyStripeColors(BOOL bHighlight, BOOL bDrawNow = TRUE);
     void SetShowEmptyTips(BOOL bShow);
     void UseExplorerTheme();
     DWORD SetExtendedStyle(DWORD dwStyle);
@@ -101,7 +106,7 @@ public:
     // layout, from any thread (the list's own thread does the work).
     void GetSortKeys(CSortKeyArray& keys) const;
     void SetSortKeys(const CSortKeyArray& keys);
-    void SortByColumn(int nFirst, int nLast, BOOL bHighlight);
+    void SortByColumn(int nFirst, int nLast, BOOL bHighlight, BOOL bDrawNow = TRUE);
     BOOL SortRange(int nFirst, int nLast, int nColumn, BOOL bAscending);
     int CompareItems(int nRow1, int nRow2, int nColumn, int nKeyIndex) const;
 
@@ -163,6 +168,8 @@ protected:
     afx_msg LRESULT OnNormalizeColumnOrder(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnRepairHeaderDrag(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnShowEdit(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnDrawAgain(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnSetRedraw(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -231,4 +238,11 @@ private:
     int m_nPendingEditColumn;
     BOOL m_bDragBegan;  // a drag began since the last button press
     int m_nEditAlign;
+    // Every WM_SETREDRAW counts here: a drawing-on that ApplyStripeColors left for later is
+    // dropped when drawing was switched since (a load that has begun meanwhile keeps it off).
+    UINT m_nRedrawSwitches;
+    BOOL m_bRedrawOn;
+    // The edited row is brought into view when drawing is on again (a list that does not draw
+    // does not scroll either).
+    BOOL m_bShowEditPending;
 };

@@ -189,6 +189,11 @@ LRESULT CReportCtrl::OnShowEdit(WPARAM, LPARAM)
 {
     if (!IsEditing())
         return 0;
+    if (!m_bRedrawOn)
+    {
+        m_bShowEditPending = TRUE;
+        return 0;
+    }
     CListCtrl::EnsureVisible(m_nEditRow, FALSE);
     m_pEditor->MoveWindow(EditCellRect(m_nEditRow, m_nEditColumn));
     return 0;

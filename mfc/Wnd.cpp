@@ -614,6 +614,11 @@ BOOL CWnd::EnableToolTips(BOOL bEnable)
         if (!m_hWndToolTip) return FALSE;
     }
     for (HWND h = ::GetTopWindow(m_hWnd); h; h = ::GetNextWindow(h, GW_HWNDNEXT)) {
+        // A child without a control id can have no text (the texts are found by id), and a tool
+        // window is subclassed by the tooltip, which looks up a window property for every message
+        // the window gets - a server round trip under Wine. A list's header is such a child: the
+        // list sends it a message for every cell text it sets.
+        if (::GetDlgCtrlID(h) == 0) continue;
         TTTOOLINFOW ti = {};
         ti.cbSize = sizeof(ti);
         ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;

@@ -928,8 +928,8 @@ public:
         lpsi->fMask = nMask;
         return ::GetScrollInfo(m_hWnd, nBar, lpsi);
     }
-    // Tooltips for the child windows: each child is a tool given by its window
-    // (TTF_IDISHWND), whose text this window supplies through TTN_NEEDTEXT.
+    // Tooltips for the child windows: each child with a control id is a tool given by its
+    // window (TTF_IDISHWND), whose text this window supplies through TTN_NEEDTEXT.
     BOOL EnableToolTips(BOOL bEnable = TRUE);
     // Lays out the control bars among the children with ids nIDFirst..nIDLast along the
     // client edges (top-aligned ones from the top, the rest from the bottom) and gives the

@@ -52,6 +52,7 @@ struct SavedHooks {
     void (*endProcess)(UINT);
     DWORD (*getVersion)();
     HRESULT (*createTaskbar)(ITaskbarList3**);
+    DWORD loaderPause;
 };
 SavedHooks g_saved;
 
@@ -137,7 +138,8 @@ MainDlgSession::~MainDlgSession()
 
 void MainDlgSession::InstallHooks()
 {
-    g_saved = {g_pfnShellOpen, g_pfnEndProcess, g_pfnGetVersion, g_pfnCreateTaskbarList};
+    g_saved = {g_pfnShellOpen, g_pfnEndProcess, g_pfnGetVersion, g_pfnCreateTaskbarList, CORVADlg::s_dwLoaderPauseMs};
+    CORVADlg::s_dwLoaderPauseMs = m_options.loaderPauseMs;
     g_session = this;
     g_pfnShellOpen = &RecordShellOpen;
     g_pfnEndProcess = &RecordEndProcess;
@@ -163,6 +165,7 @@ void MainDlgSession::RemoveHooks()
     g_pfnEndProcess = g_saved.endProcess;
     g_pfnGetVersion = g_saved.getVersion;
     g_pfnCreateTaskbarList = g_saved.createTaskbar;
+    CORVADlg::s_dwLoaderPauseMs = g_saved.loaderPause;
     g_fakeTaskbar = nullptr;
     g_session = nullptr;
 }

@@ -48,6 +48,10 @@ public:
         bool freshSettings = true;   // delete Config.ini and reset the settings values
         DWORD version = 0;           // what GetVersion answers; 0 leaves the system's answer
         ITaskbarList3* taskbar = nullptr;  // handed to the window instead of the system's object
+        // The loading thread's pause after each file: the test files are short and read in well
+        // under a millisecond, and a test that acts during a load needs one that lasts (about
+        // what a load took when every row waited for the window). 0: full speed.
+        DWORD loaderPauseMs = 4;
     };
     MainDlgSession();
     explicit MainDlgSession(const Options& options);

@@ -542,3 +542,26 @@ TEST(WinMessageMap, EnableToolTipsMakesEveryChildATool)
 }
 
 }  // namespace
+
+namespace {
+
+// A child without a control id can get no tip text, and a tool window is subclassed by the
+// tooltip (every message it gets then costs a window-property look-up, a server round trip
+// under Wine): such a child, a list's header for one, is left alone.
+TEST(WinMessageMap, EnableToolTipsLeavesChildrenWithoutAnIdAlone)
+{
+    DialogTemplateBuilder t(WS_POPUP, 0, 0, 200, 100, L"tips");
+    t.Item(0x80, BS_PUSHBUTTON | WS_VISIBLE, 5, 5, 60, 14, 1201, L"A");
+    CTipDialog dlg;
+    ASSERT_TRUE(dlg.CreateIndirect(t.Get()));
+    HWND noId = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 5, 30, 60, 14, dlg.m_hWnd, nullptr,
+                                  nullptr, nullptr);
+    ASSERT_NE(noId, nullptr);
+    const LONG_PTR procBefore = ::GetWindowLongPtrW(noId, GWLP_WNDPROC);
+    ASSERT_TRUE(dlg.EnableToolTips(TRUE));
+    EXPECT_EQ(::SendMessageW(dlg.m_hWndToolTip, TTM_GETTOOLCOUNT, 0, 0), 1);
+    EXPECT_EQ(::GetWindowLongPtrW(noId, GWLP_WNDPROC), procBefore) << "not subclassed";
+    dlg.DestroyWindow();
+}
+
+}  // namespace
