@@ -362,9 +362,20 @@ int wmain(int argc, wchar_t** argv)
     keys.Add(artist);
     keys.Add(title);
     list.SetSortKeys(keys);
-    const double sortStart = Now();
+    // The sort as a header click runs it (the rows reordered, then the list drawn again at once),
+    // and the same sort with the drawing left to the list's next paint: the difference is the
+    // repaint of a full list.
+    double sortStart = Now();
     list.SortByColumn(0, rows - 1, TRUE);
-    std::printf("sort of %d rows by two keys: %.0f ms\n", rows, (Now() - sortStart) * 1000);
+    const double withRepaint = Now() - sortStart;
+    keys[0].ascending = FALSE;
+    list.SetSortKeys(keys);
+    sortStart = Now();
+    list.SortByColumn(0, rows - 1, TRUE, FALSE);
+    const double alone = Now() - sortStart;
+    MainDlgSession::Pump(200);
+    std::printf("sort of %d rows by two keys: %.0f ms with the repaint, %.0f ms without\n", rows, withRepaint * 1000,
+                alone * 1000);
     s.Close();
 
     PROCESS_MEMORY_COUNTERS pmc = {};
