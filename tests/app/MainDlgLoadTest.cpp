@@ -280,20 +280,27 @@ void ClickExpandButton(HWND tree, HTREEITEM item)
     // On a busy machine the tree may still be settling (scrolled sideways to a deep selection,
     // or laid out again after the window's last resize): look until the button is in view.
     POINT at = {-1, 0};
+    RECT text = {}, client = {};
+    std::wstring flagsSeen;
     MainDlgSession::PumpUntil([&] {
         TreeView_EnsureVisible(tree, item);
         SendMessageW(tree, WM_HSCROLL, SB_LEFT, 0);
-        RECT text = {};
+        GetClientRect(tree, &client);
+        flagsSeen.clear();
         if (!TreeView_GetItemRect(tree, item, &text, TRUE)) return false;
         at.y = (text.top + text.bottom) / 2;
         for (int x = text.left - 1; x >= 0 && at.x < 0; --x) {
             TVHITTESTINFO hit = {};
             hit.pt = POINT{x, at.y};
-            if (TreeView_HitTest(tree, &hit) == item && (hit.flags & TVHT_ONITEMBUTTON)) at.x = x;
+            const HTREEITEM found = TreeView_HitTest(tree, &hit);
+            if (found == item && (hit.flags & TVHT_ONITEMBUTTON)) at.x = x;
+            if (x % 8 == 0) flagsSeen += std::to_wstring(x) + L":" + (found == item ? L"" : L"other ") + std::to_wstring(hit.flags) + L" ";
         }
         return at.x >= 0;
     });
-    ASSERT_GE(at.x, 0) << "the item shows no expand button";
+    ASSERT_GE(at.x, 0) << "the item shows no expand button; client " << client.right << "x" << client.bottom
+                       << ", text " << text.left << "," << text.top << "-" << text.right << "," << text.bottom
+                       << ", hits " << std::string(flagsSeen.begin(), flagsSeen.end());
     ClientToScreen(tree, &at);
     INPUT in[3] = {};
     const DWORD flags[3] = {MOUSEEVENTF_MOVE, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP};
