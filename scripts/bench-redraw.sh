@@ -7,6 +7,6 @@ build=${SUNDRAL_BUILD_DIR:-$root/build}
 "$root/scripts/build.sh"
 . "$root/scripts/wine-env.sh"
 trap wine_env_stop EXIT
-wine_env_start --xvfb
+wine_env_start --xvfb --private-home
 cd "$build/bench"
 wine ./redraw_bench.exe "$@"

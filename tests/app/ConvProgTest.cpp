@@ -317,8 +317,12 @@ TEST_F(ConvProgRun, TwoTasksEndWithTheTotals)
     AddTask(dlg, SplitTask(a, out + L"A.mp3", 3.0));
     AddTask(dlg, SplitTask(b, out + L"B.mp3", 3.0));
     std::vector<std::wstring> log;
+    CString runSpeed, taskSpeed, runElapsed;
     dlg.Then([&] { return dlg.Finished(); }, [&] {
         log = dlg.Log();
+        runSpeed = dlg.Text(IDC_RUN_SPEED);
+        taskSpeed = dlg.Text(IDC_TASK_SPEED);
+        runElapsed = dlg.Text(IDC_RUN_ELAPSED);
         dlg.Click(IDCANCEL);
     });
     dlg.DoModal();
@@ -333,33 +337,12 @@ TEST_F(ConvProgRun, TwoTasksEndWithTheTotals)
     EXPECT_EQ(kSeparator, log[log.size() - 3]);
     EXPECT_EQ(L"Cutting status: OK.", log[log.size() - 4]);
     EXPECT_TRUE(FileExists(out + L"B  Section 2.mp3"));
-}
 
-TEST_F(ConvProgRun, AShortRunEndsShowingItsTimeAndSpeed)
-{
-    // Two short tasks end long before the clock's first refresh.
-    const std::wstring a = Source(L"A.mp3", 3.0), b = Source(L"B.mp3", 3.0);
-    ScriptedConvProg dlg;
-    dlg.m_nMode = CONV_MODE_SPLIT;
-    AddTask(dlg, SplitTask(a, out + L"A.mp3", 3.0));
-    AddTask(dlg, SplitTask(b, out + L"B.mp3", 3.0));
-    std::vector<std::wstring> log;
-    CString runSpeed, taskSpeed, runElapsed;
-    dlg.Then([&] { return dlg.Finished(); }, [&] {
-        log = dlg.Log();
-        runSpeed = dlg.Text(IDC_RUN_SPEED);
-        taskSpeed = dlg.Text(IDC_TASK_SPEED);
-        runElapsed = dlg.Text(IDC_RUN_ELAPSED);
-        dlg.Click(IDCANCEL);
-    });
-    dlg.DoModal();
-    ASSERT_FALSE(dlg.timedOut);
-    ASSERT_GE(log.size(), 2u);
+    // Two short tasks end long before the clock's first refresh; the finished dialog still shows
+    // the run's time and speed, a little after the log's own figures.
     double totalSecs = 0, overallSpeed = 0;
     ASSERT_EQ(2, swscanf(log[log.size() - 2].c_str(), L"Total time elapsed %lf secs, overall speed %lfx", &totalSecs,
-                         &overallSpeed))
-        << log[log.size() - 2];
-    // The dialog's figures run to its end state, a little after the log's.
+                         &overallSpeed));
     EXPECT_GT(_wtof(runSpeed), 0.5 * overallSpeed) << runSpeed.GetString() << " vs " << overallSpeed;
     EXPECT_LT(_wtof(runSpeed), 1.05 * overallSpeed + 0.01) << runSpeed.GetString() << " vs " << overallSpeed;
     EXPECT_GT(_wtof(taskSpeed), 0.0) << taskSpeed.GetString();
