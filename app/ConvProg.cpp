@@ -198,14 +198,11 @@ LRESULT CConvProg::OnProgress(WPARAM wParam, LPARAM lParam)
             const float taskElapsed = TickSpanSeconds(m_dwTaskStartTick, now);
             const float runElapsed = TickSpanSeconds(m_dwRunStartTick, now);
             if (taskElapsed > 0.1f) {
-                m_stTaskElapsed.SetWindowText(FormatHms(ElapsedToSeconds(taskElapsed)));
+                ShowElapsedAndSpeeds(taskElapsed, runElapsed);
                 const int taskLeft = EstimateSecondsLeft(current, taskElapsed);
                 if (taskLeft >= 0) m_stTaskEta.SetWindowText(FormatHms(taskLeft));
-                m_stRunElapsed.SetWindowText(FormatHms(ElapsedToSeconds(runElapsed)));
                 const int runLeft = EstimateSecondsLeft(overall, runElapsed);
                 if (runLeft >= 0) m_stRunEta.SetWindowText(FormatHms(runLeft));
-                SetDlgItemText(IDC_TASK_SPEED, FormatSpeed(m_fTaskAudioSeconds, taskElapsed));
-                SetDlgItemText(IDC_RUN_SPEED, FormatSpeed(m_fAudioSeconds, runElapsed));
                 SetTaskbarValue(int(overall));
             }
         }
@@ -213,6 +210,14 @@ LRESULT CConvProg::OnProgress(WPARAM wParam, LPARAM lParam)
     delete pCurrent;
     delete pOverall;
     return 0;
+}
+
+void CConvProg::ShowElapsedAndSpeeds(float taskElapsed, float runElapsed)
+{
+    m_stTaskElapsed.SetWindowText(FormatHms(ElapsedToSeconds(taskElapsed)));
+    m_stRunElapsed.SetWindowText(FormatHms(ElapsedToSeconds(runElapsed)));
+    SetDlgItemText(IDC_TASK_SPEED, FormatSpeed(m_fTaskAudioSeconds, taskElapsed));
+    SetDlgItemText(IDC_RUN_SPEED, FormatSpeed(m_fAudioSeconds, runElapsed));
 }
 
 LRESULT CConvProg::OnLogMessage(WPARAM wParam, LPARAM lParam)
@@ -288,12 +293,7 @@ LRESULT CConvProg::OnFinished(WPARAM, LPARAM)
     // before its first refresh and would stand at "0.00x" beside a log line that gives its real
     // speed. The end state shows the final figures.
     const DWORD now = GetTickCount();
-    const float taskElapsed = TickSpanSeconds(m_dwTaskStartTick, now);
-    const float runElapsed = TickSpanSeconds(m_dwRunStartTick, now);
-    m_stTaskElapsed.SetWindowText(FormatHms(ElapsedToSeconds(taskElapsed)));
-    m_stRunElapsed.SetWindowText(FormatHms(ElapsedToSeconds(runElapsed)));
-    SetDlgItemText(IDC_TASK_SPEED, FormatSpeed(m_fTaskAudioSeconds, taskElapsed));
-    SetDlgItemText(IDC_RUN_SPEED, FormatSpeed(m_fAudioSeconds, runElapsed));
+    ShowElapsedAndSpeeds(TickSpanSeconds(m_dwTaskStartTick, now), TickSpanSeconds(m_dwRunStartTick, now));
 
     const BOOL canOpen = m_nMode == CONV_MODE_JOIN || (m_nMode == CONV_MODE_SPLIT && !g_bSameAsSrc);
     if (CWnd* open = GetDlgItem(IDC_PAUSE_OR_OPEN)) open->EnableWindow(canOpen);

@@ -237,6 +237,8 @@ protected:
     // message to another thread costs a server round trip each way).
     void QueueRow(CFileRow* pRow);                 // loading thread
     size_t QueuedRowCount();                       // any thread
+    // Loading thread: until at most `rows` are left queued (or the load stops).
+    void WaitForQueuedRows(size_t rows);
     void ListQueuedRows(DWORD dwBudgetMs);         // user-interface thread
     void DropQueuedRows();                         // user-interface thread: frees them unlisted
     int AddRowNow(CFileRow& row);                  // user-interface thread: one row, in one step

@@ -415,6 +415,14 @@ size_t CORVADlg::QueuedRowCount()
     return n;
 }
 
+void CORVADlg::WaitForQueuedRows(size_t rows)
+{
+    while (QueuedRowCount() > rows && !LoaderStopping() && ::IsWindow(m_hWnd)) {
+        QueueRow(nullptr);  // asks for a batch now (again, should posting have failed)
+        ::Sleep(1);
+    }
+}
+
 void CORVADlg::ListQueuedRows(DWORD dwBudgetMs)
 {
     const DWORD start = ::GetTickCount();
@@ -581,10 +589,7 @@ void CORVADlg::RunLoadJob(LoadJob& job)
     }
     // Let the window list the queued rows in its time-bounded batches first, so that the closing
     // steps have few left to take in one go.
-    while (QueuedRowCount() != 0 && !LoaderStopping() && ::IsWindow(hDlg)) {
-        QueueRow(nullptr);  // the last rows now (again, should posting have failed)
-        ::Sleep(1);
-    }
+    WaitForQueuedRows(0);
     ::SendMessageW(hDlg, WM_ADD_FILE_ROW, ROW_FINISH, reinterpret_cast<LPARAM>(&job));
     EndBusy();
 }
@@ -644,10 +649,7 @@ void CORVADlg::AddFileToList(LoadJob& job, const CFileFind& finder, int& nIconIn
     QueueRow(row.release());
     if (s_dwLoaderPauseMs) ::Sleep(s_dwLoaderPauseMs);
     // Not too far ahead of the window.
-    while (QueuedRowCount() >= kMaxQueuedRows && !LoaderStopping() && ::IsWindow(m_hWnd)) {
-        QueueRow(nullptr);
-        ::Sleep(1);
-    }
+    if (QueuedRowCount() >= kMaxQueuedRows) WaitForQueuedRows(kMaxQueuedRows - 1);
 }
 
 int CORVADlg::GetSmallIconIndex(const CString& path)

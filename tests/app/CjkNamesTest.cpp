@@ -50,6 +50,20 @@ std::vector<bool> Ink(HWND list, int row, int width)
     return ink;
 }
 
+// Expects the ink of a character's picture to be there and to differ from `other`'s: the empty
+// box, or another character, which only the empty box would draw alike.
+void ExpectDrawnUnlike(const std::vector<bool>& drawn, const std::vector<bool>& other)
+{
+    ASSERT_EQ(drawn.size(), other.size());
+    int inked = 0, differ = 0;
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        inked += drawn[i];
+        differ += drawn[i] != other[i];
+    }
+    EXPECT_GT(inked, 10) << "the character is drawn at all";
+    EXPECT_GT(differ, 10) << "the character is drawn as the empty box";
+}
+
 // Opens the main window on a folder with the two names.
 void ListTheTwoNames(MainDlgSession& s)
 {
@@ -86,15 +100,7 @@ TEST(CjkNames, ListDrawsTheCharactersOfAFileName)
     ::ReleaseDC(list, dc);
     const int width = int(std::max(a.cx, b.cx)) + 6;
 
-    const std::vector<bool> drawn = Ink(list, night, width), empty = Ink(list, box, width);
-    ASSERT_EQ(drawn.size(), empty.size());
-    int inked = 0, differ = 0;
-    for (size_t i = 0; i < drawn.size(); ++i) {
-        inked += drawn[i];
-        differ += drawn[i] != empty[i];
-    }
-    EXPECT_GT(inked, 10) << "the character is drawn at all";
-    EXPECT_GT(differ, 10) << "the character is drawn as the empty box";
+    ExpectDrawnUnlike(Ink(list, night, width), Ink(list, box, width));
     s.Close();
 }
 
@@ -130,15 +136,7 @@ TEST(CjkNames, RenameEditorDrawsTheCharacters)
     };
     // A name in two scripts, as file names are: Uniscribe draws each run in a font of its own.
     // Two different characters drawn alike are both the empty box.
-    const std::vector<bool> drawn = inkOf(L"\x041C\x0438\x043A\x0441 \x591C"),
-                            other = inkOf(L"\x041C\x0438\x043A\x0441 \x97F3");
-    int inked = 0, differ = 0;
-    for (size_t i = 0; i < drawn.size(); ++i) {
-        inked += drawn[i];
-        differ += drawn[i] != other[i];
-    }
-    EXPECT_GT(inked, 10) << "the text is drawn at all";
-    EXPECT_GT(differ, 10) << "the characters are drawn as the empty box";
+    ExpectDrawnUnlike(inkOf(L"\x041C\x0438\x043A\x0441 \x591C"), inkOf(L"\x041C\x0438\x043A\x0441 \x97F3"));
     list.EndEdit(FALSE);
     s.Close();
 }

@@ -262,23 +262,13 @@ protected:
         ::SetCursorPos(p.x, p.y);
         MainDlgSession::Pump(20);
         std::vector<INPUT> inputs;
-        auto key = [&](WORD vk, bool up) {
-            INPUT in = {};
-            in.type = INPUT_KEYBOARD;
-            in.ki.wVk = vk;
-            in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-            inputs.push_back(in);
-        };
-        for (WORD m : modifiers) key(m, false);
         for (DWORD flag : {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP}) {
             INPUT in = {};
             in.type = INPUT_MOUSE;
             in.mi.dwFlags = flag;
             inputs.push_back(in);
         }
-        for (WORD m : modifiers) key(m, true);
-        ::SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT));
-        MainDlgSession::Pump(100);
+        MainDlgSession::SendWithModifiers(inputs, modifiers);
     }
     std::vector<int> SelectedRows()
     {

@@ -217,22 +217,32 @@ void MainDlgSession::SendCommand(UINT id)
     Pump(10);
 }
 
-void MainDlgSession::PressKey(WORD vk, std::initializer_list<WORD> modifiers)
+void MainDlgSession::SendWithModifiers(std::vector<INPUT> inputs, std::initializer_list<WORD> modifiers)
 {
-    std::vector<INPUT> inputs;
-    auto key = [&](WORD k, bool up) {
+    auto key = [](WORD k, bool up) {
         INPUT in = {};
         in.type = INPUT_KEYBOARD;
         in.ki.wVk = k;
         in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-        inputs.push_back(in);
+        return in;
     };
-    for (WORD m : modifiers) key(m, false);
-    key(vk, false);
-    key(vk, true);
-    for (auto it = modifiers.end(); it != modifiers.begin();) key(*--it, true);
-    ::SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT));
+    std::vector<INPUT> all;
+    for (WORD m : modifiers) all.push_back(key(m, false));
+    all.insert(all.end(), inputs.begin(), inputs.end());
+    for (auto it = modifiers.end(); it != modifiers.begin();) all.push_back(key(*--it, true));
+    ::SendInput(UINT(all.size()), all.data(), sizeof(INPUT));
     Pump(100);
+}
+
+void MainDlgSession::PressKey(WORD vk, std::initializer_list<WORD> modifiers)
+{
+    std::vector<INPUT> inputs(2);
+    for (int i = 0; i < 2; ++i) {
+        inputs[i].type = INPUT_KEYBOARD;
+        inputs[i].ki.wVk = vk;
+        inputs[i].ki.dwFlags = i ? KEYEVENTF_KEYUP : 0;
+    }
+    SendWithModifiers(inputs, modifiers);
 }
 
 void MainDlgSession::Pump(DWORD ms)

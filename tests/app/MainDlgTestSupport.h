@@ -81,6 +81,9 @@ public:
     // (SendInput), then the loop runs until the queue is empty. `modifiers` are virtual keys
     // held down around it (VK_CONTROL, VK_SHIFT).
     void PressKey(WORD vk, std::initializer_list<WORD> modifiers = {});
+    // Sends `inputs` through the real input queue with the `modifiers` held down around them,
+    // then runs the loop a while.
+    static void SendWithModifiers(std::vector<INPUT> inputs, std::initializer_list<WORD> modifiers);
     // Runs the message loop for about `ms` milliseconds / until `done` or `timeoutMs`.
     static void Pump(DWORD ms = 0);
     static bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 5000);
