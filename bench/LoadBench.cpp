@@ -15,7 +15,8 @@
 //   - the time of a sort of all rows by two keys;
 //   - the process's peak memory.
 // --profile adds where the window thread's time went: per window and message, the calls and
-// their time (nested calls counted in their callers too), and every single message over 12 ms.
+// their time (nested calls counted in their callers too), every single message over 12 ms, and
+// what one repaint of the list costs, feature by feature.
 #include <afx.h>
 
 #include <commctrl.h>
@@ -204,6 +205,115 @@ double ReadAlone(const std::wstring& dir, int files)
     return total;
 }
 
+// ---- What one repaint of the list costs, feature by feature (--profile) ----
+// A list view of the file list's size, columns and first 100 rows' texts, built up step by step
+// towards the file list: its font, its extended styles, the row icons, the header's images, the
+// colours through custom draw. Each step's repaint shows what that feature adds; these list views
+// paint straight into the window as a list view does by itself, the file list through its buffer.
+bool g_variantColours = false;
+
+LRESULT CALLBACK VariantHostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NOTIFY && g_variantColours && reinterpret_cast<NMHDR*>(lParam)->code == NM_CUSTOMDRAW) {
+        auto* draw = reinterpret_cast<NMLVCUSTOMDRAW*>(lParam);
+        switch (draw->nmcd.dwDrawStage) {
+        case CDDS_PREPAINT: return CDRF_NOTIFYITEMDRAW;
+        case CDDS_ITEMPREPAINT: return CDRF_NOTIFYSUBITEMDRAW;
+        case CDDS_ITEMPREPAINT | CDDS_SUBITEM:
+            draw->clrText = RGB(0, 0, 0);
+            draw->clrTextBk = draw->nmcd.dwItemSpec % 2 ? RGB(240, 240, 250) : RGB(255, 255, 255);
+            return CDRF_DODEFAULT;
+        }
+        return CDRF_DODEFAULT;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+double MedianRepaint(HWND h, UINT flags)
+{
+    double t[21];
+    for (int i = 0; i < 21; ++i) {
+        const double t0 = Now();
+        RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | flags);
+        t[i] = Now() - t0;
+    }
+    std::sort(t, t + 21);
+    return t[10] * 1000;
+}
+
+void RepaintVariants(HWND list)
+{
+    RECT rc;
+    GetWindowRect(list, &rc);
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = VariantHostProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"LoadBenchVariantHost";
+    wc.hbrBackground = HBRUSH(COLOR_WINDOW + 1);
+    RegisterClassW(&wc);
+    HWND host = CreateWindowExW(0, wc.lpszClassName, L"variants", WS_POPUP | WS_VISIBLE, rc.left, rc.top,
+                                rc.right - rc.left, rc.bottom - rc.top, nullptr, nullptr, wc.hInstance, nullptr);
+    const HWND ourHeader = HWND(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    const int columns = int(SendMessageW(ourHeader, HDM_GETITEMCOUNT, 0, 0));
+    auto build = [&](int step) {
+        HWND v = CreateWindowExW(0, WC_LISTVIEWW, L"", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHAREIMAGELISTS, 0, 0,
+                                 rc.right - rc.left, rc.bottom - rc.top, host, nullptr, nullptr, nullptr);
+        if (step >= 1) SendMessageW(v, WM_SETFONT, SendMessageW(list, WM_GETFONT, 0, 0), FALSE);
+        SendMessageW(v, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
+                     step >= 2 ? SendMessageW(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) : LVS_EX_FULLROWSELECT);
+        if (step >= 3) SendMessageW(v, LVM_SETIMAGELIST, LVSIL_SMALL, SendMessageW(list, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
+        const HWND header = HWND(SendMessageW(v, LVM_GETHEADER, 0, 0));
+        if (step >= 4) SendMessageW(header, HDM_SETIMAGELIST, 0, SendMessageW(ourHeader, HDM_GETIMAGELIST, 0, 0));
+        for (int c = 0; c < columns; ++c) {
+            wchar_t heading[64];
+            LVCOLUMNW col = {};
+            col.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
+            col.pszText = heading;
+            col.cchTextMax = 64;
+            ListView_GetColumn(list, c, &col);
+            SendMessageW(v, LVM_INSERTCOLUMNW, c, LPARAM(&col));
+            if (step >= 4) {
+                HDITEMW item = {};
+                item.mask = HDI_FORMAT | HDI_IMAGE;
+                SendMessageW(ourHeader, HDM_GETITEMW, c, LPARAM(&item));
+                SendMessageW(header, HDM_SETITEMW, c, LPARAM(&item));
+            }
+        }
+        for (int r = 0; r < 100; ++r) {
+            wchar_t text[512];
+            LVITEMW item = {};
+            item.mask = LVIF_TEXT | LVIF_IMAGE;
+            item.iItem = r;
+            item.pszText = text;
+            item.cchTextMax = 512;
+            SendMessageW(list, LVM_GETITEMW, 0, LPARAM(&item));
+            if (step < 3) item.mask = LVIF_TEXT;
+            SendMessageW(v, LVM_INSERTITEMW, 0, LPARAM(&item));
+            for (int c = 1; c < columns; ++c) {
+                ListView_GetItemText(list, r, c, text, 512);
+                ListView_SetItemText(v, r, c, text);
+            }
+        }
+        g_variantColours = step >= 5;
+        return v;
+    };
+    const char* const steps[] = {"a plain list view", "+ the list's font", "+ its extended styles",
+                                 "+ the row icons", "+ the header's images", "+ colours by custom draw"};
+    std::printf("one repaint (median of 21), rows alone / header alone / both:\n");
+    for (int step = 0; step < 6; ++step) {
+        HWND v = build(step);
+        const HWND header = HWND(SendMessageW(v, LVM_GETHEADER, 0, 0));
+        const double a = MedianRepaint(v, RDW_NOCHILDREN), h = MedianRepaint(header, 0),
+                     b = MedianRepaint(v, RDW_ALLCHILDREN);
+        std::printf("  %-26s %6.1f / %5.1f / %6.1f ms\n", steps[step], a, h, b);
+        DestroyWindow(v);
+    }
+    DestroyWindow(host);
+    const HWND header = ourHeader;
+    std::printf("  %-26s %6.1f / %5.1f / %6.1f ms\n", "the file list itself", MedianRepaint(list, RDW_NOCHILDREN),
+                MedianRepaint(header, 0), MedianRepaint(list, RDW_ALLCHILDREN));
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -297,52 +407,7 @@ int wmain(int argc, wchar_t** argv)
                             e.second.first * 1000 / e.second.second);
     }
 
-    if (g_profile) {
-        // One repaint of the full list, against a plain list view of the same size, columns and
-        // texts (no custom draw, no colours).
-        RECT rc;
-        GetWindowRect(g_list, &rc);
-        MapWindowPoints(nullptr, GetParent(g_list), reinterpret_cast<POINT*>(&rc), 2);
-        HWND plain = CreateWindowExW(0, WC_LISTVIEWW, L"", WS_CHILD | WS_VISIBLE | LVS_REPORT, rc.left, rc.top,
-                                     rc.right - rc.left, rc.bottom - rc.top, GetParent(g_list), nullptr, nullptr, nullptr);
-        SendMessageW(plain, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT);
-        for (int c = 0; c < FILE_LIST_COLUMN_COUNT; ++c) {
-            wchar_t heading[64];
-            LVCOLUMNW col = {};
-            col.mask = LVCF_TEXT | LVCF_WIDTH;
-            col.pszText = heading;
-            col.cchTextMax = 64;
-            ListView_GetColumn(g_list, c, &col);
-            SendMessageW(plain, LVM_INSERTCOLUMNW, c, LPARAM(&col));
-        }
-        for (int r = 0; r < 100; ++r) {
-            wchar_t text[512];
-            LVITEMW item = {};
-            item.mask = LVIF_TEXT;
-            item.iItem = r;
-            item.pszText = text;
-            ListView_GetItemText(g_list, r, 0, text, 512);
-            SendMessageW(plain, LVM_INSERTITEMW, 0, LPARAM(&item));
-            for (int c = 1; c < FILE_LIST_COLUMN_COUNT; ++c) {
-                ListView_GetItemText(g_list, r, c, text, 512);
-                ListView_SetItemText(plain, r, c, text);
-            }
-        }
-        auto repaint = [](HWND h) {
-            double best = 1e9;
-            for (int i = 0; i < 5; ++i) {
-                const double t0 = Now();
-                RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-                best = std::min(best, Now() - t0);
-            }
-            return best * 1000;
-        };
-        const double plainMs = repaint(plain);
-        DestroyWindow(plain);
-        const double ownMs = repaint(g_list);
-        std::printf("one repaint (best of 5): the file list %.1f ms, a plain list view of the same rows %.1f ms\n",
-                    ownMs, plainMs);
-    }
+    if (g_profile) RepaintVariants(g_list);
 
     CReportCtrl& list = s.Dlg().m_wndList;
     const int rows = list.GetItemCount();

@@ -1,5 +1,6 @@
 // CReportCtrl: creation, the item records, item states, colours and painting of the file list.
 #include "ReportCtrl.h"
+#include "BufferedPaint.h"
 #include <vector>
 
 namespace
@@ -45,8 +46,8 @@ END_MESSAGE_MAP()
 CReportCtrl::CReportCtrl()
     : m_pNotifyWnd(NULL), m_bShowEmptyTips(FALSE), m_pEditor(new CEdit), m_bEditable(FALSE), m_nEditRow(-1),
       m_nEditColumn(-1), m_pEditItem(NULL), m_pPendingEditItem(NULL),
-      m_nPendingEditColumn(-1), m_bDragBegan(FALSE), m_nEditAlign(0), m_nRedrawSwitches(0), m_bRedrawOn(TRUE),
-      m_bShowEditPending(FALSE)
+      m_nPendingEditColumn(-1), m_bDragBegan(FALSE), m_nEditAlign(0), m_nRedrawOffs(0),
+      m_bDrawAgainPending(FALSE), m_bRedrawOn(TRUE), m_bShowEditPending(FALSE)
 {
 }
 
@@ -543,7 +544,8 @@ void CReportCtrl::ApplyStripeColors(BOOL bHighlight, BOOL bDrawNow)
         }
         if (!bDrawNow)
         {
-            ::PostMessageW(m_hWnd, WM_REPORT_DRAW_AGAIN, m_nRedrawSwitches, 0);
+            m_bDrawAgainPending = TRUE;
+            ::PostMessageW(m_hWnd, WM_REPORT_DRAW_AGAIN, m_nRedrawOffs, 0);
             return;
         }
         SetRedrawFlag(TRUE);
@@ -552,23 +554,104 @@ void CReportCtrl::ApplyStripeColors(BOOL bHighlight, BOOL bDrawNow)
     });
 }
 
-LRESULT CReportCtrl::OnDrawAgain(WPARAM wParam, LPARAM)
+LRESULT CReportCtrl::OnDrawAgain(WPARAM wParam, LPARAM lParam)
 {
-    // Switching drawing on lays out the scroll bars for all the rows; the repaint itself comes
-    // with the next WM_PAINT. Not when drawing was switched since the colours were set: off
-    // again by a load that began meanwhile, or already on.
-    if ((UINT)wParam == m_nRedrawSwitches)
-        SetRedrawFlag(TRUE);
-    if (m_bRedrawOn)
-        ::InvalidateRect(m_hWnd, NULL, TRUE);
+    // Drawing goes back on after the colours were set (step 0), then the list is drawn. A full
+    // list takes a while to draw under Wine, so it is drawn in steps of their own (lParam), and
+    // the window answers between them: the frame, the header, then the rows in bands. Whoever
+    // switches drawing on first, this or the owner (the end of the busy state), switches it on
+    // unseen and leaves the drawing to the steps (OnSetRedraw). Nothing is done once drawing
+    // was switched off again since (a load that began meanwhile draws the list when it ends); a
+    // band still owed when something else invalidates the list is simply drawn with it.
+    const int step = (int)lParam;
+    if ((UINT)wParam != m_nRedrawOffs)
+        return 0;
+    if (step == 0)
+    {
+        if (m_bDrawAgainPending)
+            SetRedrawFlag(TRUE);
+        return 0;
+    }
+    if (!m_bRedrawOn)
+        return 0;
+    if (step == 1)
+    {
+        ::SendMessageW(m_hWnd, WM_NCPAINT, 1, 0);
+    }
+    else if (step == 2)
+    {
+        const HWND header = (HWND)::SendMessageW(m_hWnd, LVM_GETHEADER, 0, 0);
+        if (header)
+            ::RedrawWindow(header, NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW);
+    }
+    else
+    {
+        RECT client;
+        ::GetClientRect(m_hWnd, &client);
+        const int height = client.bottom - client.top, band = step - 3;
+        RECT area = client;
+        area.top = client.top + height * band / kDrawAgainBands;
+        if (band + 1 < kDrawAgainBands)
+            area.bottom = client.top + height * (band + 1) / kDrawAgainBands;
+        ::RedrawWindow(m_hWnd, &area, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_NOCHILDREN);
+        if (band + 1 == kDrawAgainBands)
+            return 0;
+    }
+    ::PostMessageW(m_hWnd, WM_REPORT_DRAW_AGAIN, wParam, step + 1);
     return 0;
+}
+
+void CReportCtrl::SwitchDrawingOnUnseen()
+{
+    // Switching drawing on makes the list view lay out its scroll bars for all the rows, and each
+    // would be drawn as it is set and again as the frame changes; it also works out its rows' size
+    // at its first paint with rows, and sets its scroll bars again then. Hidden from drawing by
+    // the system's own WM_SETREDRAW meanwhile, with that first paint done into one pixel, the
+    // list is drawn once, in the steps that follow.
+    ::DefWindowProcW(m_hWnd, WM_SETREDRAW, FALSE, 0);
+    Default();  // the list view's own WM_SETREDRAW (TRUE)
+    PrintIntoOnePixel();
+    ::DefWindowProcW(m_hWnd, WM_SETREDRAW, TRUE, 0);
+    ::RedrawWindow(m_hWnd, NULL, NULL, RDW_VALIDATE | RDW_NOFRAME | RDW_ALLCHILDREN);
+    ::PostMessageW(m_hWnd, WM_REPORT_DRAW_AGAIN, m_nRedrawOffs, 1);
+}
+
+void CReportCtrl::PrintIntoOnePixel()
+{
+    HBITMAP bitmap = CreateDibSection32(1, 1);
+    HDC dc = bitmap ? ::CreateCompatibleDC(NULL) : NULL;
+    if (dc)
+    {
+        HGDIOBJ old = ::SelectObject(dc, bitmap);
+        ::SendMessageW(m_hWnd, WM_PRINTCLIENT, (WPARAM)dc, PRF_CLIENT);
+        ::SelectObject(dc, old);
+        ::DeleteDC(dc);
+    }
+    if (bitmap)
+        ::DeleteObject(bitmap);
 }
 
 LRESULT CReportCtrl::OnSetRedraw(WPARAM wParam, LPARAM)
 {
-    ++m_nRedrawSwitches;
-    m_bRedrawOn = wParam != 0;
-    const LRESULT result = Default();
+    LRESULT result = 0;
+    if (!wParam)
+    {
+        ++m_nRedrawOffs;
+        m_bDrawAgainPending = FALSE;
+        m_bRedrawOn = FALSE;
+        result = Default();
+    }
+    else if (!m_bRedrawOn && m_bDrawAgainPending)
+    {
+        m_bDrawAgainPending = FALSE;
+        m_bRedrawOn = TRUE;
+        SwitchDrawingOnUnseen();
+    }
+    else
+    {
+        m_bRedrawOn = TRUE;
+        result = Default();
+    }
     if (m_bRedrawOn && m_bShowEditPending)
     {
         m_bShowEditPending = FALSE;
@@ -630,7 +713,32 @@ void CReportCtrl::RepaintEmptyListIfOld()
 
 void CReportCtrl::OnPaint()
 {
-    Default();
+    // While drawing is off the list view draws nothing, and neither may the buffer.
+    if (!m_bRedrawOn)
+    {
+        Default();
+    }
+    else
+    {
+        PaintThroughDibSection(m_hWnd, [this](HDC dc) {
+            // The list view leaves the background to the erase step (with double buffering it
+            // copies what the DC already shows): the buffer starts out as the list's background.
+            const COLORREF back = (COLORREF)::SendMessageW(m_hWnd, LVM_GETBKCOLOR, 0, 0);
+            if (back == CLR_NONE)
+            {
+                ::SendMessageW(m_hWnd, WM_ERASEBKGND, (WPARAM)dc, 0);
+            }
+            else
+            {
+                RECT area;
+                ::GetClipBox(dc, &area);
+                const COLORREF old = ::SetBkColor(dc, back);
+                ::ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &area, NULL, 0, NULL);
+                ::SetBkColor(dc, old);
+            }
+            DefWindowProc(WM_PAINT, (WPARAM)dc, 0);
+        });
+    }
     if (m_bShowEmptyTips && GetItemCount() == 0)
         PaintEmptyTip();
 }

@@ -217,6 +217,8 @@ private:
     int GetCellImage(int nItem, int nColumn) const;
     void SetRedrawFlag(BOOL bRedraw);
     void RepaintEmptyListIfOld();
+    void PrintIntoOnePixel();
+    void SwitchDrawingOnUnseen();
     void PaintEmptyTip();
     BOOL IsValidItem(int nItem) const { return nItem >= 0 && nItem < GetItemCount(); }
     BOOL IsValidColumn(int nColumn) const { return nColumn >= 0 && nColumn < GetColumnCount(); }
@@ -238,9 +240,12 @@ private:
     int m_nPendingEditColumn;
     BOOL m_bDragBegan;  // a drag began since the last button press
     int m_nEditAlign;
-    // Every WM_SETREDRAW counts here: a drawing-on that ApplyStripeColors left for later is
-    // dropped when drawing was switched since (a load that has begun meanwhile keeps it off).
-    UINT m_nRedrawSwitches;
+    // Every switch of drawing to off counts here: the drawing-on that ApplyStripeColors left for
+    // later, and the steps of drawing that follow it, are dropped when drawing was switched off
+    // since (a load that has begun meanwhile keeps it off).
+    UINT m_nRedrawOffs;
+    BOOL m_bDrawAgainPending;  // that drawing-on has not come yet
+    static const int kDrawAgainBands = 3;
     BOOL m_bRedrawOn;
     // The edited row is brought into view when drawing is on again (a list that does not draw
     // does not scroll either).

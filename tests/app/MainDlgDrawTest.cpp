@@ -54,11 +54,11 @@ void WaitForTimeBeforeTheNextTip()
 
 bool HasVerticalScrollBar(HWND hwnd) { return (::GetWindowLongW(hwnd, GWL_STYLE) & WS_VSCROLL) != 0; }
 
-// F9 twice and the divider dragged both ways with the mouse, with the list full of rows or empty
-// (showing its tip): what the screen shows after each step, once the window has nothing left to
-// do, must be what a complete repaint of the window shows. A pane that is only moved keeps the
-// pixels it was copied with (the tree's scroll bar inside the list, blank or torn columns and
-// headers, the tip twice), and nothing else draws them again.
+// After the load, F9 twice and the divider dragged both ways with the mouse, with the list full
+// of rows or empty (showing its tip): what the screen shows after each step, once the window has
+// nothing left to do, must be what a complete repaint of the window shows. A pane that is only
+// moved keeps the pixels it was copied with (the tree's scroll bar inside the list, blank or torn
+// columns and headers, the tip twice), and nothing else draws them again.
 TEST(MainDlgDraw, HidingTheTreeAndDraggingTheDividerDrawTheListAgain)
 {
     struct Case {
@@ -88,6 +88,11 @@ TEST(MainDlgDraw, HidingTheTreeAndDraggingTheDividerDrawTheListAgain)
             EXPECT_LT(CountStalePixels(s.Hwnd(), (L"Main-" + std::wstring(c.name) + L"-" + step).c_str()), 30)
                 << testaudio::ToUtf8(step);
         };
+        // The list's repaint after the load comes in parts: all of them, every row drawn. (Not with
+        // the empty list: its tip changes with the clock, at the next repaint.)
+        if (c.files) {
+            EXPECT_LT(CountStalePixels(s.List(), (L"Main-" + std::wstring(c.name) + L"-Loaded").c_str()), 30);
+        }
         auto dragDivider = [&](int dx) {
             const CRect treeBefore = ScreenRect(s.Tree());
             CRect bar = s.Dlg().m_wndDivider.BarRect();

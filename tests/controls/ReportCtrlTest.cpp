@@ -12,6 +12,7 @@
 #include <vector>
 #include "ReportCtrl.h"
 #include "ControlsTestSupport.h"
+#include "Screenshot.h"
 
 namespace
 {
@@ -1306,4 +1307,183 @@ TEST_F(ReportCtrlTest, CellColoursAreWhatIsDrawn)
     EXPECT_EQ(pixelIn(0, 3), RGB(10, 200, 30));
     EXPECT_EQ(pixelIn(1, 2), 0xFCF5F3u) << "odd row stripe";
     EXPECT_EQ(pixelIn(0, 5), 0xFFFFFFu) << "even row stripe";
+}
+
+// The list and its header are painted off screen and copied: a part painted alone must show what
+// the same part shows when everything is painted (it lands where it belongs, nothing else moves),
+// and the list's empty area below the rows shows the list's background.
+TEST_F(ReportCtrlTest, APartPaintedAloneLooksAsInAWholePaint)
+{
+    host.ShowWindow(SW_SHOWNOACTIVATE);
+    for (const wchar_t* name : {L"alpha.mp3", L"bravo.mp3", L"charlie.mp3", L"delta.mp3", L"echo.mp3"})
+        AddRow(name, 44100);
+    list.ApplyStripeColors(TRUE);
+    list.SetCellBackColor(1, 2, RGB(10, 200, 30), TRUE);
+    Pump();
+    const HWND header = (HWND)list.SendMessage(LVM_GETHEADER);
+    CRect shown;
+    list.GetWindowRect(&shown);
+    auto grab = [&] {
+        Pump();
+        return SettledGrab(shown);
+    };
+    list.RedrawWindow(NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    const WindowPicture whole = grab();
+
+    // Below the last row, inside the list's client area.
+    CRect lastRow, client;
+    list.GetItemRect(list.GetItemCount() - 1, &lastRow, LVIR_BOUNDS);
+    list.GetClientRect(&client);
+    CRect below(client.left, lastRow.bottom + 2, client.right, client.bottom);
+    list.MapWindowPoints(nullptr, &below);
+    below.OffsetRect(-shown.left, -shown.top);
+    const COLORREF back = (COLORREF)list.SendMessage(LVM_GETBKCOLOR);
+    EXPECT_GT(below.Height(), 40);
+    EXPECT_EQ(whole.Count(below, [&](COLORREF c) { return c != back; }), 0) << "the list's background below the rows";
+
+    CRect headerRect;
+    ::GetClientRect(header, &headerRect);
+    const int headerHeight = headerRect.Height();
+    CRect row1;
+    list.GetItemRect(1, &row1, LVIR_BOUNDS);
+    struct Part
+    {
+        const char* what;
+        HWND window;
+        RECT rect;  // client coordinates of window
+    };
+    const Part parts[] = {
+        {"rows across cells", list.m_hWnd, {37, row1.top - 3, 211, row1.bottom + 9}},
+        {"below the rows", list.m_hWnd, {150, lastRow.bottom - 4, 420, lastRow.bottom + 30}},
+        {"header items", header, {45, 1, 170, headerHeight - 1}},
+    };
+    for (const Part& part : parts)
+    {
+        SCOPED_TRACE(part.what);
+        // Something else on the screen there first, then only that part painted again.
+        HDC dc = ::GetDC(part.window);
+        HBRUSH magenta = ::CreateSolidBrush(RGB(255, 0, 255));
+        ::FillRect(dc, &part.rect, magenta);
+        ::DeleteObject(magenta);
+        ::ReleaseDC(part.window, dc);
+        ::RedrawWindow(part.window, &part.rect, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        const WindowPicture again = grab();
+        ASSERT_EQ(again.pixels.size(), whole.pixels.size());
+        int differ = 0;
+        for (size_t i = 0; i < whole.pixels.size(); ++i)
+            differ += whole.pixels[i] != again.pixels[i];
+        EXPECT_EQ(differ, 0);
+    }
+    // The header was drawn at all: its text is darker than its face.
+    CRect headerOnScreen = headerRect;
+    ::MapWindowPoints(header, nullptr, reinterpret_cast<POINT*>(&headerOnScreen), 2);
+    headerOnScreen.OffsetRect(-shown.left, -shown.top);
+    EXPECT_GT(whole.Count(headerOnScreen, [](COLORREF c) { return GetRValue(c) < 100 && GetGValue(c) < 100; }), 20);
+    EXPECT_LT(whole.Count(headerOnScreen, [](COLORREF c) { return c == 0; }), headerOnScreen.Width() * headerHeight / 4)
+        << "not a black block";
+}
+
+// A 16x16 icon with an alpha channel, as the header's arrows and the shell's icons are: a dark
+// triangle on a transparent ground.
+HICON MakeArrowIcon()
+{
+    BITMAPV5HEADER h = {};
+    h.bV5Size = sizeof(h);
+    h.bV5Width = 16;
+    h.bV5Height = -16;
+    h.bV5Planes = 1;
+    h.bV5BitCount = 32;
+    h.bV5Compression = BI_BITFIELDS;
+    h.bV5RedMask = 0x00FF0000;
+    h.bV5GreenMask = 0x0000FF00;
+    h.bV5BlueMask = 0x000000FF;
+    h.bV5AlphaMask = 0xFF000000;
+    void* bits = nullptr;
+    HDC screen = ::GetDC(nullptr);
+    HBITMAP color = ::CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&h), DIB_RGB_COLORS, &bits, nullptr, 0);
+    ::ReleaseDC(nullptr, screen);
+    DWORD* p = static_cast<DWORD*>(bits);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            p[y * 16 + x] = (y >= 4 && y < 12 && x >= 8 - (y - 4) && x <= 8 + (y - 4)) ? 0xFF202080u : 0u;
+    HBITMAP mask = ::CreateBitmap(16, 16, 1, 1, nullptr);
+    ICONINFO info = {TRUE, 0, 0, mask, color};
+    HICON icon = ::CreateIconIndirect(&info);
+    ::DeleteObject(color);
+    ::DeleteObject(mask);
+    return icon;
+}
+
+// The list painted off screen looks exactly as the list view painting straight onto the screen
+// does, the rows' icons (images with an alpha channel) included; and the header, which Wine's
+// header control draws its images for through a DC of its own, shows its sort arrows.
+TEST_F(ReportCtrlTest, BufferedPaintLooksAsPaintingStraightOnTheScreen)
+{
+    host.ShowWindow(SW_SHOWNOACTIVATE);
+    CImageList images;
+    ASSERT_TRUE(images.Create(16, 16, ILC_COLOR32 | ILC_MASK, 2, 2));
+    HICON arrow = MakeArrowIcon();
+    images.Add(arrow);
+    images.Add(arrow);
+    ::DestroyIcon(arrow);
+    list.SetImageList(&images);
+    list.SetHeaderImageList(&images);
+    for (int c = 0; c < 4; ++c)
+        ASSERT_TRUE(list.SetHeaderSortImage(c, c == 0 ? 1 : 0, FALSE));
+    for (const wchar_t* name : {L"alpha.mp3", L"bravo.mp3", L"charlie.mp3"})
+    {
+        const int row = AddRow(name, 44100);
+        LVITEMW item = {};
+        item.mask = LVIF_IMAGE;
+        item.iItem = row;
+        item.iImage = 1;
+        list.SendMessage(LVM_SETITEMW, 0, (LPARAM)&item);
+    }
+    for (int c = 0; c < 4; ++c)
+        list.SetColumnWidth(c, 150);
+    list.ApplyStripeColors(TRUE);
+    Pump();
+    const HWND header = (HWND)list.SendMessage(LVM_GETHEADER);
+    struct Control
+    {
+        const char* what;
+        HWND window;
+        UINT straight;  // the message that paints it straight into a DC
+        LPARAM flags;
+    };
+    for (const Control& c : {Control{"header", header, WM_PAINT, 0},
+                             Control{"list", list.m_hWnd, WM_PRINTCLIENT, PRF_ERASEBKGND | PRF_CLIENT}})
+    {
+        SCOPED_TRACE(c.what);
+        CRect shown;
+        ::GetClientRect(c.window, &shown);
+        ::MapWindowPoints(c.window, nullptr, reinterpret_cast<POINT*>(&shown), 2);
+        if (c.window == list.m_hWnd)
+        {
+            // Below the header: the list does not paint its children.
+            CRect headerRect;
+            ::GetWindowRect(header, &headerRect);
+            shown.top = headerRect.bottom;
+        }
+        ::RedrawWindow(c.window, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        Pump();
+        const WindowPicture buffered = SettledGrab(shown);
+        HDC dc = ::GetDC(c.window);
+        ::SendMessageW(c.window, c.straight, (WPARAM)dc, c.flags);
+        ::ReleaseDC(c.window, dc);
+        const WindowPicture straight = SettledGrab(shown);
+        ASSERT_EQ(buffered.pixels.size(), straight.pixels.size());
+        int differ = 0;
+        for (size_t i = 0; i < buffered.pixels.size(); ++i)
+            differ += buffered.pixels[i] != straight.pixels[i];
+        EXPECT_EQ(differ, 0);
+        EXPECT_GT(straight.Count([](COLORREF p) { return p == RGB(0x20, 0x20, 0x80); }), 20) << "the arrows are drawn";
+        if (differ)
+        {
+            SavePicture(buffered, (std::wstring(L"Buffered-") + (c.window == header ? L"header" : L"list") + L".bmp").c_str());
+            SavePicture(straight, (std::wstring(L"Straight-") + (c.window == header ? L"header" : L"list") + L".bmp").c_str());
+        }
+    }
+    list.SetHeaderImageList(nullptr);
+    list.SetImageList(nullptr);
 }

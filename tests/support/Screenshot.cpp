@@ -87,10 +87,6 @@ bool SavePicture(const WindowPicture& shot, const wchar_t* path)
     return ok;
 }
 
-namespace {
-
-// What the screen shows once it stays the same: Wine hands what a window painted to the X server
-// a little later, when the thread looks at its message queue.
 WindowPicture SettledGrab(const RECT& r)
 {
     WindowPicture last = GrabScreen(r);
@@ -105,8 +101,6 @@ WindowPicture SettledGrab(const RECT& r)
     }
     return last;
 }
-
-}  // namespace
 
 int CountStalePixels(HWND hwnd, const wchar_t* name)
 {

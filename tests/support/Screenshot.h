@@ -40,6 +40,10 @@ struct WindowPicture
 // Pixels of the rectangle that lie off the screen (a maximised window's frame) are CLR_INVALID.
 WindowPicture GrabScreen(const RECT& screenRect);
 
+// The same, once it stays the same: Wine hands what a window painted to the X server a little
+// later, when the thread looks at its message queue.
+WindowPicture SettledGrab(const RECT& screenRect);
+
 // Saves the window's picture; when picture is given it receives what was saved.
 bool SaveWindowBitmap(HWND hwnd, const wchar_t* path, WindowPicture* picture = nullptr);
 
