@@ -305,6 +305,7 @@ public:
         s_options = options;
         s_choices = std::move(choices);
         s_openedAt.clear();
+        s_browser = nullptr;
         m_timer = ::SetTimer(nullptr, 0, 100, &Tick);
     }
     ~BrowserChooser() { ::KillTimer(nullptr, m_timer); }
@@ -336,12 +337,26 @@ private:
     {
         HWND active = ::GetActiveWindow();
         if (!active || active == s_options || !::IsWindowEnabled(active)) return;
-        s_openedAt.push_back(SelectedName(active));
-        if (s_openedAt.size() <= s_choices.size())
-            ::SendMessageW(active, BFFM_SETSELECTIONW, TRUE, (LPARAM)(LPCWSTR)s_choices[s_openedAt.size() - 1]);
+        if (active != s_browser) {
+            // A browser just opened: where it opened, then the choice.
+            s_browser = active;
+            s_tries = 0;
+            s_openedAt.push_back(SelectedName(active));
+        }
+        if (s_openedAt.size() <= s_choices.size()) {
+            // Wine's browser now and then leaves a selection asked for right after it opened where
+            // it was: ask again on the next tick until it shows the choice.
+            const CString& choice = s_choices[s_openedAt.size() - 1];
+            if (SelectedName(active).CompareNoCase(::PathFindFileNameW(choice)) != 0 && s_tries++ < 30) {
+                ::SendMessageW(active, BFFM_SETSELECTIONW, TRUE, (LPARAM)(LPCWSTR)choice);
+                return;
+            }
+        }
         ::PostMessageW(active, WM_COMMAND, IDOK, 0);
     }
     static inline HWND s_options = nullptr;
+    static inline HWND s_browser = nullptr;
+    static inline int s_tries = 0;
     static inline std::vector<CString> s_choices;
     UINT_PTR m_timer = 0;
 };
