@@ -320,18 +320,38 @@ private:
         *reinterpret_cast<HWND*>(found) = child;
         return FALSE;
     }
-    static CString SelectedName(HWND browser)
+    static HWND Tree(HWND browser)
     {
         HWND tree = nullptr;
         ::EnumChildWindows(browser, FindTree, reinterpret_cast<LPARAM>(&tree));
+        return tree;
+    }
+    static CString ItemName(HWND tree, HTREEITEM hItem)
+    {
         wchar_t text[MAX_PATH] = L"";
         TVITEMW item = {};
         item.mask = TVIF_TEXT;
-        item.hItem = tree ? TreeView_GetSelection(tree) : nullptr;
+        item.hItem = hItem;
         item.pszText = text;
         item.cchTextMax = MAX_PATH;
-        if (item.hItem) TreeView_GetItem(tree, &item);
+        if (tree && hItem) TreeView_GetItem(tree, &item);
         return text;
+    }
+    static CString SelectedName(HWND browser)
+    {
+        const HWND tree = Tree(browser);
+        return ItemName(tree, tree ? TreeView_GetSelection(tree) : nullptr);
+    }
+    // Selects the folder named `name` beside the selected one, as a click on it would; FALSE when
+    // there is none.
+    static BOOL SelectSibling(HWND browser, const CString& name)
+    {
+        const HWND tree = Tree(browser);
+        const HTREEITEM selected = tree ? TreeView_GetSelection(tree) : nullptr;
+        const HTREEITEM parent = selected ? TreeView_GetParent(tree, selected) : nullptr;
+        for (HTREEITEM h = parent ? TreeView_GetChild(tree, parent) : nullptr; h; h = TreeView_GetNextSibling(tree, h))
+            if (ItemName(tree, h).CompareNoCase(name) == 0) return TreeView_SelectItem(tree, h);
+        return FALSE;
     }
     static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
     {
@@ -344,11 +364,14 @@ private:
             s_openedAt.push_back(SelectedName(active));
         }
         if (s_openedAt.size() <= s_choices.size()) {
-            // Wine's browser now and then leaves a selection asked for right after it opened where
-            // it was: ask again on the next tick until it shows the choice.
+            // The choice lies beside the folder the browser opened at: clicked there. Wine's
+            // browser now and then ignores a BFFM_SETSELECTION (its path does not match the item
+            // it enumerated), so that is only the way when no such item shows; either way the
+            // next tick checks that the browser shows the choice.
             const CString& choice = s_choices[s_openedAt.size() - 1];
             if (SelectedName(active).CompareNoCase(::PathFindFileNameW(choice)) != 0 && s_tries++ < 30) {
-                ::SendMessageW(active, BFFM_SETSELECTIONW, TRUE, (LPARAM)(LPCWSTR)choice);
+                if (!SelectSibling(active, ::PathFindFileNameW(choice)))
+                    ::SendMessageW(active, BFFM_SETSELECTIONW, TRUE, (LPARAM)(LPCWSTR)choice);
                 return;
             }
         }
