@@ -54,6 +54,9 @@ CString& TagStringToCString(const TagLib::String& text, CString& out);
 // there is none.
 void ReadBitrate(const CString& path, CFileRow& row);
 
+// ReadStreamInfo then ReadBitrate, on one opening of the file: the loader's reading of a file.
+void ReadStreamTagsAndBitrate(const CString& path, CFileRow& row, mpg123_handle_struct* hProbe);
+
 // Interleaved samples of a stream of `perChannel` samples per channel: 64-bit throughout; 0 for a
 // length the library does not know (negative) or a channel count that makes no sense.
 UINT64 InterleavedSampleCount(long long perChannel, long channels);

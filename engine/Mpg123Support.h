@@ -44,10 +44,21 @@ inline std::string ToUtf8(const CString& text)
     return out;
 }
 
+// "File Error: " and the system's reason for an error code of a failed open.
+inline CString FileOpenErrorText(DWORD error)
+{
+    CFileException exception(CFileException::OsErrorToException(LONG(error)), LONG(error));
+    wchar_t reason[1024] = {0};
+    exception.GetErrorMessage(reason, 1024);
+    CString text;
+    text.Format(L"File Error: %s", reason);
+    return text;
+}
+
 // An MP3 file opened on a handle through our own 64-bit reader. The library's own open goes
 // through its 32-bit off_t and damages its heap on paths longer than MAX_PATH, so it is never
 // used: a file that the system refuses to open fails here with the system's reason.
-// Closing (or the destructor) closes the stream and the file.
+// Closing (or the destructor) closes the stream, and the file when it opened it itself.
 class CMpg123File {
 public:
     CMpg123File() = default;
@@ -67,8 +78,21 @@ public:
             if (m_dwOpenError == ERROR_SUCCESS) m_dwOpenError = ERROR_OPEN_FAILED;
             return false;
         }
-        return mpg123_replace_reader_handle_64(mh, &Read, &Seek, nullptr) == MPG123_OK &&
-               mpg123_open_handle_64(mh, m_file) == MPG123_OK;
+        m_bOwnsFile = true;
+        return OpenStream();
+    }
+
+    // The stream of a file the caller has opened for reading and closes itself, read from its
+    // start.
+    bool Open(mpg123_handle* mh, HANDLE file)
+    {
+        Close();
+        m_mh = mh;
+        m_dwOpenError = ERROR_SUCCESS;
+        m_file = file;
+        m_bOwnsFile = false;
+        LARGE_INTEGER start = {};
+        return ::SetFilePointerEx(file, start, nullptr, FILE_BEGIN) && OpenStream();
     }
 
     // Why the last Open (or a call on the stream after it) failed: "File Error: " and the
@@ -76,23 +100,24 @@ public:
     CString ErrorText() const
     {
         if (m_dwOpenError == ERROR_SUCCESS) return Mpg123TroubleText(m_mh);
-        CFileException error(CFileException::OsErrorToException(LONG(m_dwOpenError)), LONG(m_dwOpenError));
-        wchar_t reason[1024] = {0};
-        error.GetErrorMessage(reason, 1024);
-        CString text;
-        text.Format(L"File Error: %s", reason);
-        return text;
+        return FileOpenErrorText(m_dwOpenError);
     }
 
     void Close()
     {
         if (m_mh) mpg123_close(m_mh);
         m_mh = nullptr;
-        if (m_file != INVALID_HANDLE_VALUE) ::CloseHandle(m_file);
+        if (m_file != INVALID_HANDLE_VALUE && m_bOwnsFile) ::CloseHandle(m_file);
         m_file = INVALID_HANDLE_VALUE;
     }
 
 private:
+    bool OpenStream()
+    {
+        return mpg123_replace_reader_handle_64(m_mh, &Read, &Seek, nullptr) == MPG123_OK &&
+               mpg123_open_handle_64(m_mh, m_file) == MPG123_OK;
+    }
+
     static ssize_t Read(void* handle, void* buffer, size_t count)
     {
         DWORD done = 0;
@@ -111,5 +136,6 @@ private:
 
     mpg123_handle* m_mh = nullptr;
     HANDLE m_file = INVALID_HANDLE_VALUE;
+    bool m_bOwnsFile = true;
     DWORD m_dwOpenError = ERROR_SUCCESS;
 };

@@ -107,8 +107,7 @@ CFileRow* ReadRow(const std::wstring& path)
     GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data);
     const ULONGLONG bytes = (ULONGLONG(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     FillFileFacts(*row, path.c_str(), bytes, data.ftLastWriteTime, 2);
-    ReadStreamInfo(path.c_str(), *row, Probe().get());
-    ReadBitrate(path.c_str(), *row);
+    ReadStreamTagsAndBitrate(path.c_str(), *row, Probe().get());
     return row;
 }
 
