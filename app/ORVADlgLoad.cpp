@@ -40,6 +40,7 @@ enum RowRequest {
     ROW_FINISH = 2,  // lParam LoadJob*: the run's closing steps on the list and the windows
     ROW_ERROR = 3,   // lParam const wchar_t*: an error box owned by the main window
     ROW_BATCH = 4,   // posted, lParam 0: list the queued rows (for a while; the rest in the next one)
+    ROW_CLEAR = 5,   // lParam 0: remove every row with its record, and the totals
 };
 
 // How long one batch of queued rows may keep the window busy before it lets other messages in.
@@ -162,6 +163,7 @@ struct CORVADlg::LoadJob {
     LoadKind kind;
     CStringArray paths;       // the folder (tree, Add Folder), the chosen or dropped paths
     BOOL bRecursive = FALSE;  // the folder's sub-folders too
+    BOOL bClearFirst = FALSE; // the rows listed before go first (a tree selection without Shift)
     std::set<std::pair<DWORD, ULONGLONG>> scanned;  // folders scanned in this run
     std::set<CString> listed;  // drops: upper-case paths listed when the drop came
 };
@@ -263,10 +265,10 @@ void CORVADlg::OnTreeSelChanged(NMHDR*, LRESULT* pResult)
     const BOOL shift = ::GetKeyState(VK_SHIFT) < 0;
     const BOOL ctrl = ::GetKeyState(VK_CONTROL) < 0;
     StopLoader();
-    if (!shift) ClearFileList();
     auto* job = new LoadJob(this, LOAD_TREE);
     job->paths.Add(WithoutTrailingSlash(path));
     job->bRecursive = ctrl;
+    job->bClearFirst = !shift;
     StartLoadJob(job);
 }
 
@@ -321,14 +323,10 @@ void CORVADlg::RestoreLoadFocus()
 
 void CORVADlg::ClearFileList()
 {
-    for (int i = 0; i < m_wndList.GetItemCount(); ++i) {
-        delete reinterpret_cast<CFileRecord*>(m_wndList.GetItemUserData(i));
-        m_wndList.SetItemUserData(i, 0);
-    }
+    // The rows go in this same message, so no row keeps a freed record.
+    const int rows = m_wndList.GetItemCount();
+    for (int i = 0; i < rows; ++i) delete reinterpret_cast<CFileRecord*>(m_wndList.GetItemUserData(i));
     m_wndList.DeleteItemsByState(RC_ITEM_ALL);
-    // The rows show empty now; the header is not repainted with them, its columns stay.
-    if (m_wndList.GetSafeHwnd())
-        ::RedrawWindow(m_wndList.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_NOCHILDREN | RDW_UPDATENOW);
     m_dTotalDuration = 0;
     m_nFileCount = 0;
     m_dTotalSizeMB = 0;
@@ -356,6 +354,9 @@ LRESULT CORVADlg::OnAddFileRow(WPARAM wParam, LPARAM lParam)
         return 0;
     case ROW_BATCH:
         ListQueuedRows(kBatchBudgetMs);
+        return 0;
+    case ROW_CLEAR:
+        ClearFileList();
         return 0;
     case ROW_ADD:
         break;
@@ -544,6 +545,13 @@ void CORVADlg::RunLoadJob(LoadJob& job)
     BeginBusy();
     ::SendMessageW(hDlg, WM_ADD_FILE_ROW, ROW_BEGIN, reinterpret_cast<LPARAM>(&job));
     try {
+        if (job.bClearFirst) {
+            // The rows go, then the list is drawn empty, so that the old rows do not stay on the
+            // screen while drawing is off. Each is a message of its own (a full list takes a while
+            // to clear and to draw under Wine), and the window answers between them.
+            ::SendMessageW(hDlg, WM_ADD_FILE_ROW, ROW_CLEAR, 0);
+            m_wndList.DrawInStepsWhileOff();
+        }
         switch (job.kind) {
         case LOAD_TREE:
         case LOAD_FOLDER:
@@ -642,8 +650,7 @@ void CORVADlg::AddFileToList(LoadJob& job, const CFileFind& finder, int& nIconIn
     BYTE code = 0;
     LookupFileType(FileTypeText(finder.GetFileName()), code);
     FillFileFacts(*row, path, finder.GetLength(), written, code);
-    ReadStreamInfo(path, *row, g_hProbe);
-    ReadBitrate(path, *row);
+    ReadStreamTagsAndBitrate(path, *row, g_hProbe);
     // The row is made and filled on the user-interface thread; if it is not taken (the loader is
     // being stopped), it is freed there with its record.
     QueueRow(row.release());

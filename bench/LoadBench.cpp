@@ -3,8 +3,9 @@
 // (builds, then runs build/bench/load_bench.exe under Wine on a private display).
 // It generates a folder of N MP3 files with ID3v2 tags (default 2,000; kept between runs in the
 // temporary folder, one folder per N), times reading them without any window, then opens the real
-// main window, selects the folder in the folder tree and serves the window's messages as the
-// program's own loop does until the load has ended. It prints:
+// main window with the folder tree open down to the folder above, selects the folder as a click
+// does and serves the window's messages as the program's own loop does until the load has ended.
+// It prints:
 //   - the window thread's time spent listing rows, per 400 rows (a cost that grows with the row
 //     count shows here);
 //   - when all rows were listed, the files listed per second, and that time as a multiple of
@@ -13,6 +14,7 @@
 //     during the load (while the rows came in, and in the whole load with the closing sort and
 //     repaint);
 //   - the time of a sort of all rows by two keys;
+//   - what a click on another folder costs with all those rows listed (the list is cleared);
 //   - the process's peak memory.
 // --profile adds where the window thread's time went: per window and message, the calls and
 // their time (nested calls counted in their callers too), every single message over 12 ms, and
@@ -181,7 +183,7 @@ double ReadAlone(const std::wstring& dir, int files)
     mpg123_init();
     int err = 0;
     mpg123_handle* mh = mpg123_new(nullptr, &err);
-    double tFacts = 0, tStream = 0, tRate = 0;
+    double tFacts = 0, tRead = 0;
     for (int i = 0; i < files; ++i) {
         const CString path = FilePath(dir, i).c_str();
         CFileRow row;
@@ -190,18 +192,15 @@ double ReadAlone(const std::wstring& dir, int files)
         GetFileAttributesExW(path, GetFileExInfoStandard, &data);
         FillFileFacts(row, path, data.nFileSizeLow, data.ftLastWriteTime, 2);
         const double t1 = Now();
-        ReadStreamInfo(path, row, reinterpret_cast<mpg123_handle_struct*>(mh));
+        ReadStreamTagsAndBitrate(path, row, reinterpret_cast<mpg123_handle_struct*>(mh));
         const double t2 = Now();
-        ReadBitrate(path, row);
-        const double t3 = Now();
         tFacts += t1 - t0;
-        tStream += t2 - t1;
-        tRate += t3 - t2;
+        tRead += t2 - t1;
     }
     mpg123_delete(mh);
-    const double total = tFacts + tStream + tRate;
-    std::printf("reading alone, per file: facts %.2f ms, stream and tags %.2f ms, bit rate %.2f ms; all %d files %.2f s\n",
-                tFacts * 1000 / files, tStream * 1000 / files, tRate * 1000 / files, files, total);
+    const double total = tFacts + tRead;
+    std::printf("reading alone, per file: facts %.2f ms, stream, tags and bit rate %.2f ms; all %d files %.2f s\n",
+                tFacts * 1000 / files, tRead * 1000 / files, files, total);
     return total;
 }
 
@@ -314,6 +313,34 @@ void RepaintVariants(HWND list)
                 MedianRepaint(header, 0), MedianRepaint(list, RDW_ALLCHILDREN));
 }
 
+// Sends the main window a message every 10 ms while `watching`, noting the longest answer in
+// both figures; sets `done` at the end.
+HWND g_main = nullptr;
+void Watch(std::atomic<bool>& watching, std::atomic<bool>& done, std::atomic<long>& worst1, std::atomic<long>& worst2)
+{
+    while (watching) {
+        const double t0 = Now();
+        DWORD_PTR result = 0;
+        SendMessageTimeoutW(g_main, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &result);
+        const long us = long((Now() - t0) * 1e6);
+        if (us > worst1) worst1 = us;
+        if (us > worst2) worst2 = us;
+        Sleep(10);
+    }
+    done = true;
+}
+
+// The program's loop: wake for every message, dispatch, until the loader has ended; then the
+// closing steps it posted.
+void ServeUntilLoadEnds(MainDlgSession& s)
+{
+    while (s.Dlg().IsLoaderRunning()) {
+        MainDlgSession::Pump(0);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    }
+    MainDlgSession::Pump(0);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -346,44 +373,52 @@ int wmain(int argc, wchar_t** argv)
     // The main window lays itself out once more 3 s after it opened; that belongs to the start,
     // not to the load.
     MainDlgSession::Pump(3500);
+    // The tree opened down to the folder above (its own load ends first), as the user would have
+    // it before clicking the folder.
+    CFileTreeCtrl& tree = s.Dlg().m_wndTree;
+    const std::wstring above = dir.substr(0, dir.rfind(L'\\'));
+    const HTREEITEM aboveItem = tree.SetSelectedPath(above.c_str());
+    tree.Expand(aboveItem, TVE_EXPAND);
+    const HTREEITEM folderItem = tree.FindChildByName(aboveItem, dir.substr(above.size() + 1).c_str());
+    if (!folderItem) {
+        std::printf("the folder is not in the tree\n");
+        return 1;
+    }
+    while (s.Dlg().IsLoaderRunning())
+        MainDlgSession::Pump(10);
+    MainDlgSession::Pump(500);
 
     // A watcher that sends the window a message every 10 ms and notes the longest answer.
     std::atomic<bool> watching(true), watcherDone(false);
     std::atomic<long> worstMicros(0), worstAll(0);
-    const HWND hwnd = s.Hwnd();
-    std::thread watcher([&] {
-        while (watching) {
-            const double t0 = Now();
-            DWORD_PTR result = 0;
-            SendMessageTimeoutW(hwnd, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &result);
-            const long us = long((Now() - t0) * 1e6);
-            if (us > worstMicros) worstMicros = us;
-            if (us > worstAll) worstAll = us;
-            Sleep(10);
-        }
-        watcherDone = true;
-    });
+    const HWND hwnd = g_main = s.Hwnd();
+    std::thread watcher([&] { Watch(watching, watcherDone, worstAll, worstMicros); });
 
     g_pWorst = &worstMicros;
     g_list = s.List();
     const HWND parent = GetParent(g_list), header = HWND(SendMessageW(g_list, LVM_GETHEADER, 0, 0)),
                indicator = g_dlgProcessing.GetSafeHwnd();
-    Wrap(hwnd, &WatchMain, PW_MAIN);
-    if (g_profile) {
+    auto wrapAll = [&] {
+        Wrap(hwnd, &WatchMain, PW_MAIN);
+        if (!g_profile) return;
         Wrap(g_list, &ProfProc<PW_LIST>, PW_LIST);
         if (parent != hwnd) Wrap(parent, &ProfProc<PW_LIST_PARENT>, PW_LIST_PARENT);
         Wrap(header, &ProfProc<PW_HEADER>, PW_HEADER);
         Wrap(indicator, &ProfProc<PW_INDICATOR>, PW_INDICATOR);
-    }
+    };
+    auto unwrapAll = [&] {
+        Unwrap(hwnd, PW_MAIN);
+        if (!g_profile) return;
+        Unwrap(g_list, PW_LIST);
+        if (parent != hwnd) Unwrap(parent, PW_LIST_PARENT);
+        Unwrap(header, PW_HEADER);
+        Unwrap(indicator, PW_INDICATOR);
+    };
+    wrapAll();
+    // A click on the folder: the tree selects it (the click's own message ends there).
     const double start = g_start = Now();
-    s.Dlg().m_wndTree.SetSelectedPath(dir.c_str());
-    // The program's loop: wake for every message, dispatch, until the loader has ended.
-    while (s.Dlg().IsLoaderRunning()) {
-        MainDlgSession::Pump(0);
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-    }
-    // The closing repaint.
-    MainDlgSession::Pump(0);
+    tree.SelectItem(folderItem);
+    ServeUntilLoadEnds(s);
     const double seconds = Now() - start;
     const double listed = g_listed;
     const long worstWhileListing = g_worstWhileListing;
@@ -393,12 +428,8 @@ int wmain(int argc, wchar_t** argv)
     while (!watcherDone)
         MainDlgSession::Pump(1);
     watcher.join();
-    Unwrap(hwnd, PW_MAIN);
+    unwrapAll();
     if (g_profile) {
-        Unwrap(g_list, PW_LIST);
-        if (parent != hwnd) Unwrap(parent, PW_LIST_PARENT);
-        Unwrap(header, PW_HEADER);
-        Unwrap(indicator, PW_INDICATOR);
         std::printf("where the window thread's time went (over 5 ms in all):\n");
         for (const auto& e : g_prof)
             if (e.second.first > 0.005)
@@ -412,13 +443,13 @@ int wmain(int argc, wchar_t** argv)
     CReportCtrl& list = s.Dlg().m_wndList;
     const int rows = list.GetItemCount();
     const double ownLoad = listed - g_loadStarted;
-    std::printf("%d rows listed %.2f s after the folder was selected (%.0f files/s), %.2f s after their load "
+    std::printf("%d rows listed %.2f s after the click on the folder (%.0f files/s), %.2f s after their load "
                 "started; load ended, closing sort and repaint included, after %.2f s\n",
                 rows, listed, rows / listed, ownLoad, seconds);
-    std::printf("listing / reading alone: %.2f x from the selection, %.2f x from the start of the load\n",
+    std::printf("listing / reading alone: %.2f x from the click, %.2f x from the start of the load\n",
                 listed / readingAlone, ownLoad / readingAlone);
     std::printf("longest answer of the window: %.1f ms while rows came in, %.1f ms in the whole load (from the "
-                "selection to the end of the closing repaint)\n",
+                "click to the end of the closing repaint)\n",
                 worstWhileListing / 1000.0, worstAll / 1000.0);
 
     // Sort by Artist, then Title.
@@ -441,6 +472,26 @@ int wmain(int argc, wchar_t** argv)
     MainDlgSession::Pump(200);
     std::printf("sort of %d rows by two keys: %.0f ms with the repaint, %.0f ms without\n", rows, withRepaint * 1000,
                 alone * 1000);
+
+    // Leaving the full list for the folder above: the list is cleared, that folder loaded.
+    watching = true;
+    watcherDone = false;
+    std::thread watcher2([&] { Watch(watching, watcherDone, worstAll, worstMicros); });
+    MainDlgSession::Pump(100);
+    worstAll = 0;
+    wrapAll();
+    const double leaveStart = g_start = Now();
+    tree.SelectItem(aboveItem);
+    const double leaveClick = Now() - leaveStart;
+    ServeUntilLoadEnds(s);
+    unwrapAll();
+    watching = false;
+    while (!watcherDone)
+        MainDlgSession::Pump(1);
+    watcher2.join();
+    std::printf("a click on another folder with %d rows listed: the click's message %.1f ms; longest answer of the "
+                "window until that load ended %.1f ms\n",
+                rows, leaveClick * 1000, worstAll / 1000.0);
     s.Close();
 
     PROCESS_MEMORY_COUNTERS pmc = {};

@@ -106,8 +106,7 @@ void CReportCtrl::OnDestroy()
         m_pEditor->DestroyWindow();
     m_nEditRow = m_nEditColumn = -1;
     m_pEditItem = NULL;
-    FreeAllRecords();
-    CListCtrl::DeleteAllItems();
+    DeleteAllItemsAndRecords();
     CListCtrl::OnDestroy();
 }
 
@@ -139,11 +138,20 @@ void CReportCtrl::FreeItemRecord(int nItem)
     }
 }
 
-void CReportCtrl::FreeAllRecords()
+void CReportCtrl::DeleteAllItemsAndRecords()
 {
-    const int count = GetItemCount();
-    for (int i = 0; i < count; ++i)
-        FreeItemRecord(i);
+    // The records are taken first and freed once their items are gone: clearing each item's data
+    // on the way would be a change of every item, with its two notifications.
+    std::vector<ReportItemData*> records;
+    records.reserve(GetItemCount());
+    for (int i = GetItemCount() - 1; i >= 0; --i)
+        if (ReportItemData* pData = GetItemRecord(i))
+            records.push_back(pData);
+    if (m_pPendingEditItem)
+        CancelPendingEdit();
+    CListCtrl::DeleteAllItems();
+    for (ReportItemData* pData : records)
+        delete pData;
 }
 
 void CReportCtrl::ResizeColorSlots(ReportItemData* pData, int nColumns) const
@@ -217,8 +225,7 @@ int CReportCtrl::DeleteItemsByState(int nFlags)
         if (nFlags & RC_ITEM_ALL)
         {
             deleted = GetItemCount();
-            FreeAllRecords();
-            CListCtrl::DeleteAllItems();
+            DeleteAllItemsAndRecords();
         }
         else
         {
@@ -574,31 +581,53 @@ LRESULT CReportCtrl::OnDrawAgain(WPARAM wParam, LPARAM lParam)
     }
     if (!m_bRedrawOn)
         return 0;
-    if (step == 1)
+    if (DrawStep(step))
+        ::PostMessageW(m_hWnd, WM_REPORT_DRAW_AGAIN, wParam, step + 1);
+    return 0;
+}
+
+BOOL CReportCtrl::DrawStep(int nStep)
+{
+    if (nStep == 1)
     {
         ::SendMessageW(m_hWnd, WM_NCPAINT, 1, 0);
+        return TRUE;
     }
-    else if (step == 2)
+    if (nStep == 2)
     {
         const HWND header = (HWND)::SendMessageW(m_hWnd, LVM_GETHEADER, 0, 0);
         if (header)
             ::RedrawWindow(header, NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW);
+        return TRUE;
     }
-    else
-    {
-        RECT client;
-        ::GetClientRect(m_hWnd, &client);
-        const int height = client.bottom - client.top, band = step - 3;
-        RECT area = client;
-        area.top = client.top + height * band / kDrawAgainBands;
-        if (band + 1 < kDrawAgainBands)
-            area.bottom = client.top + height * (band + 1) / kDrawAgainBands;
-        ::RedrawWindow(m_hWnd, &area, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_NOCHILDREN);
-        if (band + 1 == kDrawAgainBands)
-            return 0;
-    }
-    ::PostMessageW(m_hWnd, WM_REPORT_DRAW_AGAIN, wParam, step + 1);
-    return 0;
+    RECT client;
+    ::GetClientRect(m_hWnd, &client);
+    const int height = client.bottom - client.top, band = nStep - 3;
+    RECT area = client;
+    area.top = client.top + height * band / kDrawAgainBands;
+    if (band + 1 < kDrawAgainBands)
+        area.bottom = client.top + height * (band + 1) / kDrawAgainBands;
+    ::RedrawWindow(m_hWnd, &area, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_NOCHILDREN);
+    return band + 1 < kDrawAgainBands;
+}
+
+void CReportCtrl::DrawInStepsWhileOff()
+{
+    const BOOL bWasOff = OnOwnThread([=]() {
+        if (m_bRedrawOn)
+            return FALSE;
+        // Not through WM_SETREDRAW: a switch on here is not the end of the load, and the steps
+        // that switch would post are these.
+        m_bRedrawOn = TRUE;
+        SwitchDrawingOnUnseen();
+        return TRUE;
+    });
+    if (!bWasOff)
+        return;
+    for (int step = 1;; ++step)
+        if (!OnOwnThread([=]() { return DrawStep(step); }))
+            break;
+    OnOwnThread([=]() { SetRedrawFlag(FALSE); });
 }
 
 void CReportCtrl::SwitchDrawingOnUnseen()
@@ -613,7 +642,6 @@ void CReportCtrl::SwitchDrawingOnUnseen()
     PrintIntoOnePixel();
     ::DefWindowProcW(m_hWnd, WM_SETREDRAW, TRUE, 0);
     ::RedrawWindow(m_hWnd, NULL, NULL, RDW_VALIDATE | RDW_NOFRAME | RDW_ALLCHILDREN);
-    ::PostMessageW(m_hWnd, WM_REPORT_DRAW_AGAIN, m_nRedrawOffs, 1);
 }
 
 void CReportCtrl::PrintIntoOnePixel()
@@ -646,6 +674,7 @@ LRESULT CReportCtrl::OnSetRedraw(WPARAM wParam, LPARAM)
         m_bDrawAgainPending = FALSE;
         m_bRedrawOn = TRUE;
         SwitchDrawingOnUnseen();
+        ::PostMessageW(m_hWnd, WM_REPORT_DRAW_AGAIN, m_nRedrawOffs, 1);
     }
     else
     {

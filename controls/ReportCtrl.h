@@ -98,6 +98,10 @@ public:
     // right after this one instead of before it returns (for a caller whose message must not
     // keep the window busy for a whole repaint more).
     void ApplyStripeColors(BOOL bHighlight, BOOL bDrawNow = TRUE);
+    // With drawing off: draws the list as it is now (drawing on, the frame, the header, the rows
+    // in bands, drawing off again). Called from another thread, each step is a message of its
+    // own on the list's thread, which answers other messages between them.
+    void DrawInStepsWhileOff();
     void SetShowEmptyTips(BOOL bShow);
     void UseExplorerTheme();
     DWORD SetExtendedStyle(DWORD dwStyle);
@@ -209,7 +213,7 @@ private:
 
     ReportItemData* GetItemRecord(int nItem) const;
     void FreeItemRecord(int nItem);
-    void FreeAllRecords();
+    void DeleteAllItemsAndRecords();
     void SyncColumnStates();
     void ResizeColorSlots(ReportItemData* pData, int nColumns) const;
     void SetCellColor(bool bText, int nRow, int nColumn, COLORREF color, BOOL bRedraw);
@@ -219,6 +223,9 @@ private:
     void RepaintEmptyListIfOld();
     void PrintIntoOnePixel();
     void SwitchDrawingOnUnseen();
+    // One step of drawing the list in steps: 1 the frame, 2 the header, then each band of rows.
+    // FALSE after the last.
+    BOOL DrawStep(int nStep);
     void PaintEmptyTip();
     BOOL IsValidItem(int nItem) const { return nItem >= 0 && nItem < GetItemCount(); }
     BOOL IsValidColumn(int nColumn) const { return nColumn >= 0 && nColumn < GetColumnCount(); }

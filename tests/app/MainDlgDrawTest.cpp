@@ -6,6 +6,7 @@
 #include <commctrl.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
@@ -144,6 +145,61 @@ TEST(MainDlgDraw, SizingTheWindowWithTheMouseDrawsEverythingAgain)
             << "the corner sized the window";
         EXPECT_LT(CountStalePixels(s.Hwnd(), d.cx > 0 ? L"Main-Enlarged" : L"Main-Shrunk"), 30) << d.cx << " x " << d.cy;
     }
+}
+
+// A click on another folder with the list full: while its files load (the list's drawing off
+// meanwhile), the list shows no row of the folder before, only its background (and the empty
+// list's tip); then the new rows, completely drawn.
+TEST(MainDlgDraw, AnotherFolderShowsTheListEmptyWhileItsFilesLoad)
+{
+    const std::wstring first = FolderAmongMany(L"draw-first", 70);
+    ASSERT_FALSE(first.empty());
+    const std::wstring second = testaudio::TempDir(L"draw-second");
+    for (int i = 0; i < 300; ++i)
+        ::CopyFileW((first + L"\\Song 100.mp3").c_str(), (second + L"\\Next " + std::to_wstring(i) + L".mp3").c_str(),
+                    FALSE);
+    MainDlgSession::Options options;
+    options.loaderPauseMs = 10;  // the second load takes seconds
+    MainDlgSession s(options);
+    ASSERT_TRUE(s.Open());
+    s.Dlg().m_wndTree.SetSelectedPath(first.c_str());
+    ASSERT_TRUE(MainDlgSession::PumpUntil(
+        [&] { return s.Dlg().m_wndList.GetItemCount() == 70 && !s.Dlg().IsLoaderRunning(); }, 30000));
+    MainDlgSession::Pump(300);
+
+    s.Dlg().m_wndTree.SetSelectedPath(second.c_str());
+    // The load has begun listing its rows (unseen until it ends): the old rows went before.
+    ASSERT_TRUE(MainDlgSession::PumpUntil(
+        [&] {
+            const int count = s.Dlg().m_wndList.GetItemCount();
+            return count > 0 && count < 100 && s.Dlg().m_wndList.GetItemText(0, COL_NAME).Left(4) == L"Next";
+        },
+        5000));
+    CRect rows;
+    s.Dlg().m_wndList.GetClientRect(&rows);
+    CRect header;
+    ::GetWindowRect(HWND(::SendMessageW(s.List(), LVM_GETHEADER, 0, 0)), &header);
+    s.Dlg().m_wndList.ClientToScreen(&rows);
+    rows.top = header.bottom;
+    const WindowPicture shown = SettledGrab(rows);
+    ASSERT_TRUE(s.Dlg().IsLoaderRunning()) << "the picture was taken during the load";
+    // The list's white, and the tip's blue on it (red and green alike, blue full); not counted
+    // where the busy indicator may show over the list.
+    auto notEmptyList = [](COLORREF c) {
+        return GetBValue(c) < 0xF8 || std::abs(int(GetRValue(c)) - int(GetGValue(c))) > 4;
+    };
+    CRect indicator(0, 0, 0, 0);
+    if (g_dlgProcessing.GetSafeHwnd() && g_dlgProcessing.IsWindowVisible()) {
+        g_dlgProcessing.GetWindowRect(&indicator);
+        indicator.OffsetRect(-rows.left, -rows.top);
+    }
+    EXPECT_LT(shown.Count(notEmptyList) - shown.Count(indicator, notEmptyList), 10)
+        << "pixels of the old rows on the screen";
+
+    ASSERT_TRUE(MainDlgSession::PumpUntil(
+        [&] { return s.Dlg().m_wndList.GetItemCount() == 300 && !s.Dlg().IsLoaderRunning(); }, 60000));
+    MainDlgSession::Pump(300);
+    EXPECT_LT(CountStalePixels(s.List(), L"Main-SecondLoaded"), 30);
 }
 
 TEST(MainDlgDraw, DraggingAColumnHeaderLeavesNothingBlackBehind)
