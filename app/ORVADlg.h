@@ -246,6 +246,13 @@ protected:
     CRITICAL_SECTION m_csRows;
     std::deque<CFileRow*> m_queuedRows;            // guarded by m_csRows
     BOOL m_bRowsPosted = FALSE;                    // guarded by m_csRows: a batch message is on its way
+    // The busy indicator's title names what is being read. The loader leaves the text and posts;
+    // the window sets it in a message of its own: a caption change of a shown top-level window
+    // is slow (under Wine it goes out to the X server), and a loader that sent it would wait.
+    void SetIndicatorTitle(const CString& text);   // loading thread
+    void ShowIndicatorTitle();                     // user-interface thread
+    CString m_strIndicatorTitle;                   // guarded by m_csRows: empty when none is owed
+    BOOL m_bTitlePosted = FALSE;                   // guarded by m_csRows
 
     // List commands and status line (ORVADlgList.cpp)
     afx_msg void OnOpen();

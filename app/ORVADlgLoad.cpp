@@ -41,6 +41,9 @@ enum RowRequest {
     ROW_ERROR = 3,   // lParam const wchar_t*: an error box owned by the main window
     ROW_BATCH = 4,   // posted, lParam 0: list the queued rows (for a while; the rest in the next one)
     ROW_CLEAR = 5,   // lParam 0: remove every row with its record, and the totals
+    ROW_HIDE = 6,    // lParam 0: hide the busy indicator (the first closing step)
+    ROW_TITLE = 7,   // lParam 0: the main window's own title again (the last closing step)
+    ROW_INDICATOR_TITLE = 8,  // posted, lParam 0: the busy indicator's title the loader left
 };
 
 // How long one batch of queued rows may keep the window busy before it lets other messages in.
@@ -124,18 +127,6 @@ std::pair<DWORD, ULONGLONG> FolderIdentity(const CString& folder)
     ::CloseHandle(h);
     if (!ok) return {0, 0};
     return {info.dwVolumeSerialNumber, (ULONGLONG(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
-}
-
-// The indicator's title names the folder or file being read. A caption change of a shown
-// top-level window is slow (under Wine it goes out to the X server), so it changes at most ten
-// times a second; the loading thread alone calls this.
-void SetIndicatorTitle(const CString& text)
-{
-    static DWORD s_lastTick = 0;
-    const DWORD now = ::GetTickCount();
-    if (s_lastTick != 0 && now - s_lastTick < 100) return;
-    s_lastTick = now ? now : 1;
-    if (g_dlgProcessing.GetSafeHwnd()) g_dlgProcessing.SetWindowText(text);
 }
 
 }  // namespace
@@ -358,6 +349,19 @@ LRESULT CORVADlg::OnAddFileRow(WPARAM wParam, LPARAM lParam)
     case ROW_CLEAR:
         ClearFileList();
         return 0;
+    case ROW_HIDE:
+        // A title still on its way belongs to this load: not shown after it.
+        ::EnterCriticalSection(&m_csRows);
+        m_strIndicatorTitle.Empty();
+        ::LeaveCriticalSection(&m_csRows);
+        if (g_dlgProcessing.GetSafeHwnd()) g_dlgProcessing.ShowWindow(SW_HIDE);
+        return 0;
+    case ROW_INDICATOR_TITLE:
+        ShowIndicatorTitle();
+        return 0;
+    case ROW_TITLE:
+        SetWindowText(kMainTitle);
+        return 0;
     case ROW_ADD:
         break;
     default:
@@ -386,6 +390,35 @@ int CORVADlg::AddRowNow(CFileRow& rowRef)
     m_dTotalDuration += rec->m_dDuration;
     if (!row->strProbeError.IsEmpty()) AfxMessageBox(row->strProbeError, MB_ICONERROR);
     return index;
+}
+
+// At most ten a second: each costs the window a caption change.
+void CORVADlg::SetIndicatorTitle(const CString& text)
+{
+    static DWORD s_lastTick = 0;
+    const DWORD now = ::GetTickCount();
+    if (s_lastTick != 0 && now - s_lastTick < 100) return;
+    s_lastTick = now ? now : 1;
+    ::EnterCriticalSection(&m_csRows);
+    m_strIndicatorTitle = text;
+    const BOOL post = !m_bTitlePosted;
+    m_bTitlePosted = TRUE;
+    ::LeaveCriticalSection(&m_csRows);
+    if (post && !::PostMessageW(m_hWnd, WM_ADD_FILE_ROW, ROW_INDICATOR_TITLE, 0)) {
+        ::EnterCriticalSection(&m_csRows);
+        m_bTitlePosted = FALSE;  // the next title tries again
+        ::LeaveCriticalSection(&m_csRows);
+    }
+}
+
+void CORVADlg::ShowIndicatorTitle()
+{
+    ::EnterCriticalSection(&m_csRows);
+    const CString text = m_strIndicatorTitle;
+    m_strIndicatorTitle.Empty();
+    m_bTitlePosted = FALSE;
+    ::LeaveCriticalSection(&m_csRows);
+    if (!text.IsEmpty() && g_dlgProcessing.GetSafeHwnd()) g_dlgProcessing.SetWindowText(text);
 }
 
 void CORVADlg::QueueRow(CFileRow* pRow)
@@ -489,7 +522,6 @@ void CORVADlg::FinishLoadOnUiThread(LoadJob& job)
         DropQueuedRows();
     else
         ListQueuedRows(INFINITE);
-    if (g_dlgProcessing.GetSafeHwnd()) g_dlgProcessing.ShowWindow(SW_HIDE);
     if (m_wndStatusBar.GetSafeHwnd()) {
         CString text = L"No file";
         if (m_nFileCount != 0) {
@@ -511,7 +543,6 @@ void CORVADlg::FinishLoadOnUiThread(LoadJob& job)
         m_wndList.ApplyStripeColors(FALSE, FALSE);
     else
         m_wndList.SortByColumn(0, m_wndList.GetItemCount() - 1, TRUE, FALSE);
-    SetWindowText(kMainTitle);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -598,8 +629,13 @@ void CORVADlg::RunLoadJob(LoadJob& job)
     // Let the window list the queued rows in its time-bounded batches first, so that the closing
     // steps have few left to take in one go.
     WaitForQueuedRows(0);
+    // Hiding the indicator gives the main window back its activation, and Wine draws its frame
+    // again then: a message of its own.
+    if (job.kind != LOAD_DROPPED) ::SendMessageW(hDlg, WM_ADD_FILE_ROW, ROW_HIDE, 0);
     ::SendMessageW(hDlg, WM_ADD_FILE_ROW, ROW_FINISH, reinterpret_cast<LPARAM>(&job));
     EndBusy();
+    // A new title has Wine draw the caption again at once: a message of its own too.
+    ::SendMessageW(hDlg, WM_ADD_FILE_ROW, ROW_TITLE, 0);
 }
 
 void CORVADlg::ScanFolder(LoadJob& job, const CString& folder, BOOL bRecursive)

@@ -41,6 +41,7 @@ BEGIN_MESSAGE_MAP(CReportCtrl, CListCtrl)
     ON_NOTIFY_REFLECT_EX(LVN_BEGINDRAG, OnBeginDrag)
     ON_NOTIFY_REFLECT_EX(LVN_BEGINRDRAG, OnBeginDrag)
     ON_NOTIFY_REFLECT(NM_CUSTOMDRAW, OnCustomDraw)
+    ON_NOTIFY_REFLECT(LVN_DELETEALLITEMS, OnDeleteAllItems)
 END_MESSAGE_MAP()
 
 CReportCtrl::CReportCtrl()
@@ -593,16 +594,26 @@ BOOL CReportCtrl::DrawStep(int nStep)
         ::SendMessageW(m_hWnd, WM_NCPAINT, 1, 0);
         return TRUE;
     }
-    if (nStep == 2)
+    if (nStep < 2 + kDrawAgainHeaderParts)
     {
+        // The header draws only the items in the area asked for: its own parts, left to right.
         const HWND header = (HWND)::SendMessageW(m_hWnd, LVM_GETHEADER, 0, 0);
         if (header)
-            ::RedrawWindow(header, NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW);
+        {
+            RECT whole;
+            ::GetClientRect(header, &whole);
+            const int width = whole.right - whole.left, part = nStep - 2;
+            RECT area = whole;
+            area.left = whole.left + width * part / kDrawAgainHeaderParts;
+            if (part + 1 < kDrawAgainHeaderParts)
+                area.right = whole.left + width * (part + 1) / kDrawAgainHeaderParts;
+            ::RedrawWindow(header, &area, NULL, RDW_INVALIDATE | RDW_UPDATENOW);
+        }
         return TRUE;
     }
     RECT client;
     ::GetClientRect(m_hWnd, &client);
-    const int height = client.bottom - client.top, band = nStep - 3;
+    const int height = client.bottom - client.top, band = nStep - 2 - kDrawAgainHeaderParts;
     RECT area = client;
     area.top = client.top + height * band / kDrawAgainBands;
     if (band + 1 < kDrawAgainBands)
@@ -702,6 +713,13 @@ void CReportCtrl::UseExplorerTheme()
 void CReportCtrl::SetRedrawFlag(BOOL bRedraw)
 {
     ::SendMessageW(m_hWnd, WM_SETREDRAW, bRedraw, 0);
+}
+
+void CReportCtrl::OnDeleteAllItems(NMHDR*, LRESULT* pResult)
+{
+    // No LVN_DELETEITEM per item when all go at once: the records are freed by whoever deletes
+    // the items, and a notification per row made clearing a full list slow.
+    *pResult = TRUE;
 }
 
 void CReportCtrl::OnCustomDraw(NMHDR* pNMHDR, LRESULT* pResult)

@@ -167,6 +167,7 @@ protected:
     afx_msg void OnTimer(UINT_PTR nIDEvent);
     afx_msg void OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg BOOL OnBeginDrag(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnDeleteAllItems(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnCustomDraw(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg LRESULT OnInvoke(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnNormalizeColumnOrder(WPARAM wParam, LPARAM lParam);
@@ -223,8 +224,8 @@ private:
     void RepaintEmptyListIfOld();
     void PrintIntoOnePixel();
     void SwitchDrawingOnUnseen();
-    // One step of drawing the list in steps: 1 the frame, 2 the header, then each band of rows.
-    // FALSE after the last.
+    // One step of drawing the list in steps: 1 the frame, then each part of the header, then
+    // each band of rows. FALSE after the last.
     BOOL DrawStep(int nStep);
     void PaintEmptyTip();
     BOOL IsValidItem(int nItem) const { return nItem >= 0 && nItem < GetItemCount(); }
@@ -253,6 +254,7 @@ private:
     UINT m_nRedrawOffs;
     BOOL m_bDrawAgainPending;  // that drawing-on has not come yet
     static const int kDrawAgainBands = 3;
+    static const int kDrawAgainHeaderParts = 2;
     BOOL m_bRedrawOn;
     // The edited row is brought into view when drawing is on again (a list that does not draw
     // does not scroll either).

@@ -534,6 +534,15 @@ TEST(MainDlgLoad, CancelFromTheBusyIndicatorKeepsTheRowsAndEndsTheBusyState)
     MainDlgSession s;
     ASSERT_TRUE(s.Open());
     StartSlowLoad(s);
+    // Shown during the load, the indicator names the file being read in its title.
+    ASSERT_TRUE(MainDlgSession::PumpUntil(
+        [&] {
+            CString title;
+            g_dlgProcessing.GetWindowText(title);
+            return g_dlgProcessing.IsWindowVisible() && title.Left(9) == L"Reading  " &&
+                   title.Find((BigFolder() + L"\\f1").c_str()) == 9;
+        },
+        10000));
     ::SendMessageW(g_dlgProcessing.GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(IDC_BUSY_CANCEL, BN_CLICKED),
                    (LPARAM)::GetDlgItem(g_dlgProcessing.GetSafeHwnd(), IDC_BUSY_CANCEL));
     ASSERT_TRUE(WaitIdle(s, 5000));
