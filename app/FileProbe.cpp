@@ -71,8 +71,8 @@ void SplitTrackText(CFileRecord& rec)
 // that another program holds open for writing fails here, as it would the accessibility check).
 // The stream probe reads it through libmpg123's reader, both TagLib passes through this stream,
 // which reads as TagLib's own file stream does. Under Wine every open and close of a file is two
-// round trips to the server (about 0.2 ms); one open instead of four made reading a file about
-// a third faster.
+// round trips to the server (about 0.2 ms, TagLib's opens for writing more); one open instead of
+// four halved the time to read a file.
 class CProbeStream : public TagLib::IOStream {
 public:
     explicit CProbeStream(const CString& path) : m_name((LPCWSTR)path)

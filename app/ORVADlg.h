@@ -253,6 +253,9 @@ protected:
     void ShowIndicatorTitle();                     // user-interface thread
     CString m_strIndicatorTitle;                   // guarded by m_csRows: empty when none is owed
     BOOL m_bTitlePosted = FALSE;                   // guarded by m_csRows
+    // Loading thread: posts a request whose flag (guarded by m_csRows) the caller has set; when
+    // the post fails the flag is cleared again, so that the next call tries again.
+    void PostRowRequest(UINT nRequest, BOOL& bPosted);
 
     // List commands and status line (ORVADlgList.cpp)
     afx_msg void OnOpen();

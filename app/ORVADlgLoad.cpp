@@ -404,11 +404,15 @@ void CORVADlg::SetIndicatorTitle(const CString& text)
     const BOOL post = !m_bTitlePosted;
     m_bTitlePosted = TRUE;
     ::LeaveCriticalSection(&m_csRows);
-    if (post && !::PostMessageW(m_hWnd, WM_ADD_FILE_ROW, ROW_INDICATOR_TITLE, 0)) {
-        ::EnterCriticalSection(&m_csRows);
-        m_bTitlePosted = FALSE;  // the next title tries again
-        ::LeaveCriticalSection(&m_csRows);
-    }
+    if (post) PostRowRequest(ROW_INDICATOR_TITLE, m_bTitlePosted);
+}
+
+void CORVADlg::PostRowRequest(UINT nRequest, BOOL& bPosted)
+{
+    if (::PostMessageW(m_hWnd, WM_ADD_FILE_ROW, nRequest, 0)) return;
+    ::EnterCriticalSection(&m_csRows);
+    bPosted = FALSE;  // the next call tries again
+    ::LeaveCriticalSection(&m_csRows);
 }
 
 void CORVADlg::ShowIndicatorTitle()
@@ -433,12 +437,9 @@ void CORVADlg::QueueRow(CFileRow* pRow)
         (!pRow || now - s_lastPost >= kPostEveryMs || m_queuedRows.size() >= kPostAtRows))
         post = m_bRowsPosted = TRUE;
     ::LeaveCriticalSection(&m_csRows);
-    if (post) s_lastPost = now;
-    if (post && !::PostMessageW(m_hWnd, WM_ADD_FILE_ROW, ROW_BATCH, 0)) {
-        ::EnterCriticalSection(&m_csRows);
-        m_bRowsPosted = FALSE;  // the next row tries again
-        ::LeaveCriticalSection(&m_csRows);
-    }
+    if (!post) return;
+    s_lastPost = now;
+    PostRowRequest(ROW_BATCH, m_bRowsPosted);
 }
 
 size_t CORVADlg::QueuedRowCount()
