@@ -313,22 +313,44 @@ void RepaintVariants(HWND list)
                 MedianRepaint(header, 0), MedianRepaint(list, RDW_ALLCHILDREN));
 }
 
-// Sends the main window a message every 10 ms while `watching`, noting the longest answer in
-// both figures; sets `done` at the end.
-HWND g_main = nullptr;
-void Watch(std::atomic<bool>& watching, std::atomic<bool>& done, std::atomic<long>& worst1, std::atomic<long>& worst2)
-{
-    while (watching) {
-        const double t0 = Now();
-        DWORD_PTR result = 0;
-        SendMessageTimeoutW(g_main, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &result);
-        const long us = long((Now() - t0) * 1e6);
-        if (us > worst1) worst1 = us;
-        if (us > worst2) worst2 = us;
-        Sleep(10);
+// Sends a window a message every 10 ms from a thread of its own and notes the longest answer in
+// microseconds: since it started (`all`, which the caller may reset) and since the last load
+// began (`sinceLoad`, which WatchMain resets).
+class Watcher {
+public:
+    std::atomic<long> all{0}, sinceLoad{0};
+    void Start(HWND hwnd)
+    {
+        all = sinceLoad = 0;
+        m_watching = true;
+        m_done = false;
+        m_thread = std::thread([this, hwnd] {
+            while (m_watching) {
+                const double t0 = Now();
+                DWORD_PTR result = 0;
+                SendMessageTimeoutW(hwnd, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &result);
+                const long us = long((Now() - t0) * 1e6);
+                if (us > all) all = us;
+                if (us > sinceLoad) sinceLoad = us;
+                Sleep(10);
+            }
+            m_done = true;
+        });
     }
-    done = true;
-}
+    // The window keeps answering until the watcher has stopped: a message it sends while this
+    // thread sat in join() would wait out its whole timeout and count as a 30 s answer.
+    void Stop()
+    {
+        m_watching = false;
+        while (!m_done)
+            MainDlgSession::Pump(1);
+        m_thread.join();
+    }
+
+private:
+    std::atomic<bool> m_watching{false}, m_done{true};
+    std::thread m_thread;
+};
 
 // The program's loop: wake for every message, dispatch, until the loader has ended; then the
 // closing steps it posted.
@@ -384,17 +406,15 @@ int wmain(int argc, wchar_t** argv)
         std::printf("the folder is not in the tree\n");
         return 1;
     }
-    while (s.Dlg().IsLoaderRunning())
-        MainDlgSession::Pump(10);
+    ServeUntilLoadEnds(s);
     MainDlgSession::Pump(500);
 
     // A watcher that sends the window a message every 10 ms and notes the longest answer.
-    std::atomic<bool> watching(true), watcherDone(false);
-    std::atomic<long> worstMicros(0), worstAll(0);
-    const HWND hwnd = g_main = s.Hwnd();
-    std::thread watcher([&] { Watch(watching, watcherDone, worstAll, worstMicros); });
+    const HWND hwnd = s.Hwnd();
+    Watcher watcher;
+    watcher.Start(hwnd);
 
-    g_pWorst = &worstMicros;
+    g_pWorst = &watcher.sinceLoad;
     g_list = s.List();
     const HWND parent = GetParent(g_list), header = HWND(SendMessageW(g_list, LVM_GETHEADER, 0, 0)),
                indicator = g_dlgProcessing.GetSafeHwnd();
@@ -422,12 +442,7 @@ int wmain(int argc, wchar_t** argv)
     const double seconds = Now() - start;
     const double listed = g_listed;
     const long worstWhileListing = g_worstWhileListing;
-    // The window keeps answering until the watcher has stopped: a message it sends while this
-    // thread sat in join() would wait out its whole timeout and count as a 30 s answer.
-    watching = false;
-    while (!watcherDone)
-        MainDlgSession::Pump(1);
-    watcher.join();
+    watcher.Stop();
     unwrapAll();
     if (g_profile) {
         std::printf("where the window thread's time went (over 5 ms in all):\n");
@@ -450,7 +465,7 @@ int wmain(int argc, wchar_t** argv)
                 listed / readingAlone, ownLoad / readingAlone);
     std::printf("longest answer of the window: %.1f ms while rows came in, %.1f ms in the whole load (from the "
                 "click to the end of the closing repaint)\n",
-                worstWhileListing / 1000.0, worstAll / 1000.0);
+                worstWhileListing / 1000.0, watcher.all / 1000.0);
 
     // Sort by Artist, then Title.
     CSortKeyArray keys;
@@ -474,24 +489,19 @@ int wmain(int argc, wchar_t** argv)
                 alone * 1000);
 
     // Leaving the full list for the folder above: the list is cleared, that folder loaded.
-    watching = true;
-    watcherDone = false;
-    std::thread watcher2([&] { Watch(watching, watcherDone, worstAll, worstMicros); });
+    watcher.Start(hwnd);
     MainDlgSession::Pump(100);
-    worstAll = 0;
+    watcher.all = 0;
     wrapAll();
     const double leaveStart = g_start = Now();
     tree.SelectItem(aboveItem);
     const double leaveClick = Now() - leaveStart;
     ServeUntilLoadEnds(s);
     unwrapAll();
-    watching = false;
-    while (!watcherDone)
-        MainDlgSession::Pump(1);
-    watcher2.join();
+    watcher.Stop();
     std::printf("a click on another folder with %d rows listed: the click's message %.1f ms; longest answer of the "
                 "window until that load ended %.1f ms\n",
-                rows, leaveClick * 1000, worstAll / 1000.0);
+                rows, leaveClick * 1000, watcher.all / 1000.0);
     s.Close();
 
     PROCESS_MEMORY_COUNTERS pmc = {};

@@ -27,11 +27,7 @@ BOOL CheckSourceFile(const CString& path, UINT openFlags)
     CFile file;
     CFileException error;
     if (!file.Open(path, openFlags, &error)) {
-        TCHAR reason[1024] = {0};
-        error.GetErrorMessage(reason, 1024);
-        CString line;
-        line.Format(L"File Error: %s", reason);
-        if (g_pConvProg) g_pConvProg->PostLog(line, LOG_ERROR);
+        if (g_pConvProg) g_pConvProg->PostLog(FileOpenErrorText(DWORD(error.m_lOsError)), LOG_ERROR);
         return FALSE;
     }
     file.Close();

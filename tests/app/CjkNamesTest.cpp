@@ -174,9 +174,7 @@ TEST(CjkNames, DialogTitleDrawsTheCharactersOfAFileName)
     const WindowPicture drawn = title(kNight), empty = title(kNoGlyph);
     ASSERT_GT(drawn.height, 0);
     ASSERT_EQ(drawn.pixels.size(), empty.pixels.size());
-    int differ = 0;
-    for (size_t i = 0; i < drawn.pixels.size(); ++i) differ += drawn.pixels[i] != empty.pixels[i];
-    EXPECT_GT(differ, 10) << "the character is drawn as the empty box";
+    EXPECT_GT(drawn.CountDifferences(empty), 10) << "the character is drawn as the empty box";
 }
 
 }  // namespace

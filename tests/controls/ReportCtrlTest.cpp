@@ -1369,10 +1369,7 @@ TEST_F(ReportCtrlTest, APartPaintedAloneLooksAsInAWholePaint)
         ::RedrawWindow(part.window, &part.rect, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
         const WindowPicture again = grab();
         ASSERT_EQ(again.pixels.size(), whole.pixels.size());
-        int differ = 0;
-        for (size_t i = 0; i < whole.pixels.size(); ++i)
-            differ += whole.pixels[i] != again.pixels[i];
-        EXPECT_EQ(differ, 0);
+        EXPECT_EQ(whole.CountDifferences(again), 0);
     }
     // The header was drawn at all: its text is darker than its face.
     CRect headerOnScreen = headerRect;
@@ -1473,9 +1470,7 @@ TEST_F(ReportCtrlTest, BufferedPaintLooksAsPaintingStraightOnTheScreen)
         ::ReleaseDC(c.window, dc);
         const WindowPicture straight = SettledGrab(shown);
         ASSERT_EQ(buffered.pixels.size(), straight.pixels.size());
-        int differ = 0;
-        for (size_t i = 0; i < buffered.pixels.size(); ++i)
-            differ += buffered.pixels[i] != straight.pixels[i];
+        const int differ = buffered.CountDifferences(straight);
         EXPECT_EQ(differ, 0);
         EXPECT_GT(straight.Count([](COLORREF p) { return p == RGB(0x20, 0x20, 0x80); }), 20) << "the arrows are drawn";
         if (differ)

@@ -118,7 +118,5 @@ int CountStalePixels(HWND hwnd, const wchar_t* name)
         SavePicture(shown, (base + L".bmp").c_str());
         SavePicture(redrawn, (base + L"-redrawn.bmp").c_str());
     }
-    int n = 0;
-    for (size_t i = 0; i < shown.pixels.size() && i < redrawn.pixels.size(); ++i) n += shown.pixels[i] != redrawn.pixels[i];
-    return n;
+    return shown.CountDifferences(redrawn);
 }

@@ -34,6 +34,14 @@ struct WindowPicture
     {
         return Count(RECT{0, 0, width, height}, test);
     }
+    // How many pixels differ from those at the same places of another picture (as far as both
+    // reach; compare the sizes first where they must be equal).
+    int CountDifferences(const WindowPicture& other) const
+    {
+        int n = 0;
+        for (size_t i = 0; i < pixels.size() && i < other.pixels.size(); ++i) n += pixels[i] != other.pixels[i];
+        return n;
+    }
 };
 
 // What the screen shows of a rectangle (screen coordinates); the picture's (0, 0) is its top-left.
