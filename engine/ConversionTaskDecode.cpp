@@ -6,7 +6,6 @@
 #include <mpg123.h>
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 namespace {
@@ -59,9 +58,8 @@ BOOL CConversionTask::DecodeToRing()
         return FALSE;
     }
 
-    const size_t block = mpg123_outblock(mh);
-    const uint32_t blockSamples = uint32_t(block / 4);
-    std::unique_ptr<int32_t[]> buffer(new int32_t[blockSamples ? blockSamples : 1]);
+    // Room for the samples of one frame, the most one call hands on.
+    const uint32_t blockSamples = uint32_t(mpg123_outblock(mh) / 4);
 
     const bool limited = m_nCutLength != 0 && run->m_nMode == CONV_MODE_SPLIT;
     int64_t remaining = limited ? int64_t(m_nCutLength) : INT64_MAX;
@@ -76,8 +74,8 @@ BOOL CConversionTask::DecodeToRing()
     // before it ended. Where the decoder had to skip bytes to find the next frame, the log says
     // where in the audio that happened and how much was skipped, one line for each damaged
     // stretch (skips with fewer than a few good frames between them belong together).
-    uint64_t decoded = 0;  // interleaved samples read so far
-    int64_t lastFrame = -1, nextFramePos = -1;
+    uint64_t decoded = 0;  // interleaved samples handed on so far
+    int64_t nextFramePos = -1;
     int64_t skipped = 0;     // bytes skipped in the stretch being passed
     uint64_t skippedAt = 0;  // where it began, in samples from the start of the source
     int goodFrames = 0;      // frames since the last skip
@@ -92,29 +90,6 @@ BOOL CConversionTask::DecodeToRing()
         run->PostLog(line, LOG_INFO);
         skipped = 0;
     };
-    const auto noteSkips = [&] {
-        const int64_t frame = mpg123_tellframe_64(mh);
-        if (frame == lastFrame) return;
-        const int64_t pos = mpg123_framepos_64(mh);
-        mpg123_frameinfo info;
-        if (mpg123_info(mh, &info) != MPG123_OK || pos < 0) {
-            lastFrame = -1;
-            nextFramePos = -1;
-            return;
-        }
-        // A read may have passed more than one frame (a damaged one counts too): only what lies
-        // beyond those frames' room is sure to be skipped.
-        if (lastFrame >= 0 && frame > lastFrame && nextFramePos >= 0 &&
-            pos - nextFramePos > (frame - lastFrame - 1) * int64_t(info.framesize)) {
-            if (!skipped) skippedAt = m_nCutStart + decoded;
-            skipped += pos - nextFramePos;
-            goodFrames = 0;
-        } else if (skipped && ++goodFrames >= kGoodFramesAfterDamage) {
-            reportSkip();
-        }
-        lastFrame = frame;
-        nextFramePos = pos + info.framesize;
-    };
 
     BOOL result = TRUE;
     while (run->IsRunning() && (!limited || remaining > 0)) {
@@ -123,14 +98,37 @@ BOOL CConversionTask::DecodeToRing()
             Sleep(1);
             continue;
         }
+        // One frame at a time, so that its place in the file is known with its samples.
+        unsigned char* audio = nullptr;
         size_t done = 0;
-        const int rc = mpg123_read(mh, reinterpret_cast<unsigned char*>(buffer.get()), block, &done);
-        const uint32_t n = uint32_t(done / 4);
-        g_pDecoderRing->Write(buffer.get(), n);
-        if (limited) remaining -= n;
-        if (rc == MPG123_OK) noteSkips();
-        decoded += n;
-        if (rc == MPG123_OK) continue;
+        const int rc = mpg123_decode_frame(mh, nullptr, &audio, &done);
+        if (rc == MPG123_OK) {
+            const int64_t pos = mpg123_framepos_64(mh);
+            mpg123_frameinfo info;
+            if (pos >= 0 && mpg123_info(mh, &info) == MPG123_OK) {
+                if (nextFramePos >= 0 && pos != nextFramePos) {
+                    if (pos > nextFramePos) {
+                        if (!skipped) skippedAt = m_nCutStart + decoded;
+                        skipped += pos - nextFramePos;
+                    }
+                    goodFrames = 0;
+                } else if (skipped && ++goodFrames >= kGoodFramesAfterDamage) {
+                    reportSkip();
+                }
+                nextFramePos = pos + info.framesize;
+                // The reader checks that the stream goes on there (see CMpg123File).
+                unsigned char head[4] = {};
+                const bool known = source.ReadAt(pos, head, 4) == 4;
+                source.ExpectFrameAt(known ? nextFramePos : -1, CMpegFrameHeader::From(head), kResyncLimit);
+            } else {
+                nextFramePos = -1;
+            }
+            const uint32_t n = uint32_t(done / 4);
+            g_pDecoderRing->Write(reinterpret_cast<const int32_t*>(audio), n);
+            if (limited) remaining -= n;
+            decoded += n;
+            continue;
+        }
         if (rc != MPG123_DONE) {
             // A damaged stream or a format change: stop rather than hand on a short file as done.
             CString line;

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "TextConvert.h"
 
@@ -23,6 +25,63 @@ int64_t mpg123_seek_64(mpg123_handle* mh, int64_t sampleoff, int whence);
 int64_t mpg123_framepos_64(mpg123_handle* mh);
 int64_t mpg123_tellframe_64(mpg123_handle* mh);
 }
+
+// The four bytes of an MPEG audio frame header, as far as the decoder needs them to tell a frame
+// of the stream from bytes that only look like one.
+struct CMpegFrameHeader {
+    uint32_t bits = 0;
+
+    static CMpegFrameHeader From(const unsigned char* p)
+    {
+        CMpegFrameHeader h;
+        h.bits = uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+        return h;
+    }
+    int Version() const { return int(bits >> 19 & 3); }  // 3: MPEG-1, 2: MPEG-2, 0: MPEG-2.5
+    int Layer() const { return 4 - int(bits >> 17 & 3); }
+    bool Crc() const { return (bits >> 16 & 1) == 0; }
+    int BitrateIndex() const { return int(bits >> 12 & 15); }
+    int RateIndex() const { return int(bits >> 10 & 3); }
+    bool Padded() const { return (bits >> 9 & 1) != 0; }
+    bool Mono() const { return (bits >> 6 & 3) == 3; }
+    bool Lsf() const { return Version() != 3; }
+
+    // A header with a known size: sync, no reserved version, layer or rate, not free format.
+    bool Valid() const
+    {
+        return (bits & 0xFFE00000u) == 0xFFE00000u && Version() != 1 && (bits >> 17 & 3) != 0 &&
+               BitrateIndex() != 15 && BitrateIndex() != 0 && RateIndex() != 3;
+    }
+    // Frames of one stream: the same version, layer, sampling rate and number of channels.
+    bool SameStream(const CMpegFrameHeader& o) const
+    {
+        return (bits & 0x001E0C00u) == (o.bits & 0x001E0C00u) && Mono() == o.Mono();
+    }
+    int Rate() const
+    {
+        static const int base[3] = {44100, 48000, 32000};
+        const int v = Version();
+        return base[RateIndex()] >> (v == 3 ? 0 : v == 2 ? 1 : 2);
+    }
+    // The whole frame, header included, in bytes; only for a Valid() header.
+    int Size() const
+    {
+        static const short kbps[2][3][15] = {
+            {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
+             {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
+             {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}},
+            {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
+             {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
+             {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}}};
+        const long bitrate = long(kbps[Lsf() ? 1 : 0][Layer() - 1][BitrateIndex()]) * 1000;
+        const int pad = Padded() ? 1 : 0;
+        if (Layer() == 1) return int((12 * bitrate / Rate() + pad) * 4);
+        if (Layer() == 3 && Lsf()) return int(72 * bitrate / Rate() + pad);
+        return int(144 * bitrate / Rate() + pad);
+    }
+    // Layer III: bytes of side information after the header (and its checksum).
+    int SideInfoSize() const { return Lsf() ? (Mono() ? 9 : 17) : (Mono() ? 17 : 32); }
+};
 
 // "Trouble with mpg123: " and the handle's last error, as the file list and the log show it.
 inline CString Mpg123TroubleText(mpg123_handle* mh)
@@ -59,6 +118,15 @@ inline CString FileOpenErrorText(DWORD error)
 // through its 32-bit off_t and damages its heap on paths longer than MAX_PATH, so it is never
 // used: a file that the system refuses to open fails here with the system's reason.
 // Closing (or the destructor) closes the stream, and the file when it opened it itself.
+//
+// The decoder also uses the reader to keep damage away from libmpg123. After a damaged stretch
+// libmpg123 resynchronises on the first four bytes that pass for a frame header and decodes
+// what follows as audio; it checks that such a header is followed by another one only at the
+// very start of a stream. When told where the next frame should begin (ExpectFrameAt), the
+// reader looks there as libmpg123 comes to read it: if no frame begins there, the bytes up to
+// the next frame that the stream confirms (one of the same stream beginning where it ends) read
+// as zeros, in which libmpg123 finds nothing to decode and resynchronises on that frame. The
+// file's length and every offset stay as they are.
 class CMpg123File {
 public:
     CMpg123File() = default;
@@ -109,20 +177,57 @@ public:
         m_mh = nullptr;
         if (m_file != INVALID_HANDLE_VALUE && m_bOwnsFile) ::CloseHandle(m_file);
         m_file = INVALID_HANDLE_VALUE;
+        m_expectedAt = -1;
+        m_blanks.clear();
+    }
+
+    // Reads `count` bytes at `offset` of the file as they are, leaving the stream where it was.
+    // Fewer bytes at the end of the file; -1 when the file cannot be read.
+    long long ReadAt(long long offset, void* buffer, size_t count) const
+    {
+        LARGE_INTEGER zero = {}, here, there;
+        if (!::SetFilePointerEx(m_file, zero, &here, FILE_CURRENT)) return -1;
+        there.QuadPart = offset;
+        long long done = -1;
+        DWORD n = 0;
+        if (::SetFilePointerEx(m_file, there, nullptr, FILE_BEGIN) &&
+            ::ReadFile(m_file, buffer, DWORD(count), &n, nullptr))
+            done = n;
+        ::SetFilePointerEx(m_file, here, nullptr, FILE_BEGIN);
+        return done;
+    }
+
+    // The next frame of the stream should begin at `offset`, after a frame with `header` and its
+    // decoder finds nothing to resynchronise over in fewer than `limit` bytes.
+    void ExpectFrameAt(long long offset, CMpegFrameHeader header, long limit)
+    {
+        m_expectedAt = header.Valid() ? offset : -1;
+        m_expected = header;
+        m_limit = limit;
     }
 
 private:
     bool OpenStream()
     {
         return mpg123_replace_reader_handle_64(m_mh, &Read, &Seek, nullptr) == MPG123_OK &&
-               mpg123_open_handle_64(m_mh, m_file) == MPG123_OK;
+               mpg123_open_handle_64(m_mh, this) == MPG123_OK;
     }
 
     static ssize_t Read(void* handle, void* buffer, size_t count)
     {
+        CMpg123File* self = static_cast<CMpg123File*>(handle);
+        LARGE_INTEGER zero = {}, here;
+        if (!::SetFilePointerEx(self->m_file, zero, &here, FILE_CURRENT)) return -1;
+        const long long at = here.QuadPart;
+        if (self->m_expectedAt >= at && self->m_expectedAt < at + (long long)count) self->CheckExpectedFrame();
         DWORD done = 0;
         const DWORD want = count > 0x40000000 ? 0x40000000 : DWORD(count);
-        if (!::ReadFile(static_cast<HANDLE>(handle), buffer, want, &done, nullptr)) return -1;
+        if (!::ReadFile(self->m_file, buffer, want, &done, nullptr)) return -1;
+        for (const auto& blank : self->m_blanks) {
+            const long long from = blank.first > at ? blank.first : at;
+            const long long to = blank.second < at + done ? blank.second : at + done;
+            if (from < to) memset(static_cast<char*>(buffer) + (from - at), 0, size_t(to - from));
+        }
         return ssize_t(done);
     }
     static long long Seek(void* handle, long long offset, int whence)
@@ -130,12 +235,65 @@ private:
         LARGE_INTEGER distance, position;
         distance.QuadPart = offset;
         const DWORD method = whence == SEEK_SET ? FILE_BEGIN : whence == SEEK_CUR ? FILE_CURRENT : FILE_END;
-        if (!::SetFilePointerEx(static_cast<HANDLE>(handle), distance, &position, method)) return -1;
+        if (!::SetFilePointerEx(static_cast<CMpg123File*>(handle)->m_file, distance, &position, method)) return -1;
         return position.QuadPart;
+    }
+
+    // A frame of the expected stream at `p` whose end the stream confirms: the file ends there,
+    // or a tag or another frame of the stream begins there.
+    bool ConfirmedFrame(const unsigned char* p, size_t room, bool atEnd) const
+    {
+        if (room < 4) return false;
+        const CMpegFrameHeader h = CMpegFrameHeader::From(p);
+        if (!h.Valid() || !h.SameStream(m_expected)) return false;
+        const size_t size = size_t(h.Size());
+        if (size == room && atEnd) return true;
+        if (size + 4 > room) return false;
+        const CMpegFrameHeader next = CMpegFrameHeader::From(p + size);
+        return (next.Valid() && next.SameStream(m_expected)) || TagAt(p + size, room - size, atEnd);
+    }
+    // What libmpg123 reads as a tag rather than as damage: ID3v2, APE, or ID3v1 at the very end.
+    static bool TagAt(const unsigned char* p, size_t room, bool atEnd)
+    {
+        if (room >= 10 && memcmp(p, "ID3", 3) == 0 && p[3] != 0xFF && p[4] != 0xFF &&
+            ((p[6] | p[7] | p[8] | p[9]) & 0x80) == 0)
+            return true;
+        if (room >= 8 && memcmp(p, "APETAGEX", 8) == 0) return true;
+        return atEnd && room == 128 && memcmp(p, "TAG", 3) == 0;
+    }
+
+    // libmpg123 is about to read where the next frame should begin. Without a frame (or a tag)
+    // there, the bytes up to the next confirmed frame read as zeros; with none within the
+    // decoder's limit, all of the limit does, and libmpg123 gives up there as it would have.
+    void CheckExpectedFrame()
+    {
+        const long long from = m_expectedAt;
+        m_expectedAt = -1;
+        const size_t kLongestFrame = 2 * 1441 + 4;
+        std::vector<unsigned char> bytes(size_t(m_limit) + kLongestFrame);
+        const long long got = ReadAt(from, bytes.data(), bytes.size());
+        if (got <= 0) return;
+        const size_t n = size_t(got);
+        const bool atEnd = n < bytes.size();
+        if (n >= 4) {
+            // A frame where the one before says it ends is the stream going on.
+            const CMpegFrameHeader h = CMpegFrameHeader::From(bytes.data());
+            if (h.Valid() && h.SameStream(m_expected)) return;
+        }
+        if (TagAt(bytes.data(), n, atEnd)) return;
+        size_t skip = 1;
+        for (; skip < n && skip < size_t(m_limit); ++skip) {
+            if (ConfirmedFrame(&bytes[skip], n - skip, atEnd) || TagAt(&bytes[skip], n - skip, atEnd)) break;
+        }
+        m_blanks.emplace_back(from, from + (long long)skip);
     }
 
     mpg123_handle* m_mh = nullptr;
     HANDLE m_file = INVALID_HANDLE_VALUE;
     bool m_bOwnsFile = true;
     DWORD m_dwOpenError = ERROR_SUCCESS;
+    long long m_expectedAt = -1;  // where the next frame should begin; -1: nothing expected
+    CMpegFrameHeader m_expected;   // the frame before it
+    long m_limit = 0;
+    std::vector<std::pair<long long, long long>> m_blanks;  // stretches that read as zeros
 };

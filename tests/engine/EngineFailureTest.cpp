@@ -2,8 +2,13 @@
 // reach every stage.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <random>
 #include <stdexcept>
 #include <vector>
 
@@ -319,6 +324,163 @@ TEST_F(EngineFailure, DamagedStretchIsSkippedAndLogged)
     // A whole source says nothing of skips.
     const RunRecord clean = RunTasks({MakeTask(m_src, m_pcm, m_dir + L"\\clean.mp3")}, CONV_MODE_SPLIT);
     for (const auto& l : clean.logs) EXPECT_NE(l.text.find(L"Skipped "), 0u) << testaudio::ToUtf8(l.text);
+}
+
+// Two tones under a slow swell, a different pair on each channel: something to tell noise from.
+Pcm Music(size_t frames)
+{
+    Pcm p;
+    p.rate = 44100;
+    p.channels = 2;
+    p.samples.resize(frames * 2);
+    const double pi2 = 2.0 * 3.14159265358979323846;
+    for (size_t i = 0; i < frames; ++i) {
+        const double t = double(i) / 44100.0;
+        const double swell = 0.6 + 0.4 * std::sin(pi2 * 0.5 * t);
+        const double l = swell * (0.30 * std::sin(pi2 * 220.0 * t) + 0.12 * std::sin(pi2 * 659.0 * t));
+        const double r = swell * (0.28 * std::sin(pi2 * 330.0 * t) + 0.14 * std::sin(pi2 * 880.0 * t));
+        p.samples[2 * i] = int16_t(std::lround(32767.0 * l));
+        p.samples[2 * i + 1] = int16_t(std::lround(32767.0 * r));
+    }
+    return p;
+}
+
+// Puts `count` random bytes (always the same ones) into the file at `at`, moving the rest on.
+void InsertGarbage(const std::wstring& path, size_t at, size_t count)
+{
+    std::vector<char> bytes;
+    {
+        std::ifstream in(path.c_str(), std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_LE(at, bytes.size());
+    std::mt19937 random(25);
+    std::vector<char> garbage(count);
+    for (char& c : garbage) c = char(random() & 0xFF);
+    bytes.insert(bytes.begin() + ptrdiff_t(at), garbage.begin(), garbage.end());
+    std::ofstream out(path.c_str(), std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+// Loudest sample and loudest 1152-frame window (its RMS) of channel-interleaved `s`, frames
+// [from, to), over both channels.
+struct Loudness {
+    double peak = 0, rms = 0;
+};
+template <typename T>
+Loudness LoudnessOf(const std::vector<T>& s, double scale, size_t from, size_t to)
+{
+    Loudness l;
+    for (size_t w = from; w + 1152 <= to; w += 1152) {
+        double sum = 0;
+        for (size_t i = 2 * w; i < 2 * (w + 1152); ++i) {
+            const double v = double(s[i]) * scale;
+            sum += v * v;
+            l.peak = std::max(l.peak, std::fabs(v));
+        }
+        l.rms = std::max(l.rms, std::sqrt(sum / 2304.0));
+    }
+    return l;
+}
+
+// RMS of the difference between `out` from frame `a` and the source from frame `b`, for `n`
+// frames, against the RMS of the source there.
+double RelativeError(const std::vector<int32_t>& out, size_t a, const std::vector<int16_t>& src, size_t b, size_t n)
+{
+    double diff = 0, ref = 0;
+    for (size_t i = 0; i < 2 * n; ++i) {
+        const double o = double(out[2 * a + i]) / 65536.0, r = double(src[2 * b + i]);
+        diff += (o - r) * (o - r);
+        ref += r * r;
+    }
+    return std::sqrt(diff / ref);
+}
+
+// Random bytes inside a damaged file are not audio: after a damaged stretch the decoder goes on
+// only from frames that the stream confirms, so no noise comes out of the garbage, the audio on
+// either side of it stays in step with the source, and there are no more samples than the source
+// had (the mpg123 program, with the same limit, adds a few frames' worth).
+TEST_F(EngineFailure, GarbageInADamagedFileIsNotDecodedAsAudio)
+{
+    const size_t frames = 44100 * 150;
+    const Pcm pcm = Music(frames);
+    const std::wstring clean = m_dir + L"\\clean.mp3";
+    ASSERT_TRUE(testaudio::WriteMp3(clean, pcm, 192));
+    HANDLE h = CreateFileW(clean.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER size;
+    ASSERT_TRUE(GetFileSizeEx(h, &size));
+    CloseHandle(h);
+
+    struct Case {
+        const char* name;
+        size_t at;      // where the garbage goes
+        size_t count;   // how much
+        bool id3v1;     // an ID3v1 tag after it, at the end of the file
+        double damage;  // where it falls in the audio, in seconds
+    };
+    const Case cases[] = {
+        {"100 KB in the middle", size_t(size.QuadPart / 2), 100 * 1024, false, 75.0},
+        {"20 KB after the last frame", size_t(size.QuadPart), 20 * 1024, true, 150.0},
+    };
+    g_nSplitMode = 0;
+    g_nSplitLength = 60;
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring src = m_dir + L"\\damaged" + std::to_wstring(++k) + L".mp3";
+        ASSERT_TRUE(CopyFileW(clean.c_str(), src.c_str(), FALSE));
+        if (c.id3v1) {
+            std::ofstream tag(src.c_str(), std::ios::binary | std::ios::app);
+            char block[128] = {'T', 'A', 'G', 'D', 'a', 'm', 'a', 'g', 'e', 'd'};
+            tag.write(block, sizeof(block));
+        }
+        InsertGarbage(src, c.at, c.count);
+
+        const std::wstring base = m_dir + L"\\out" + std::to_wstring(k);
+        const RunRecord rec = RunTasks({MakeTask(src, pcm, base + L".mp3")}, CONV_MODE_SPLIT);
+        EXPECT_EQ(rec.Errors(), 0) << testaudio::ToUtf8(rec.ErrorText());
+        EXPECT_EQ(rec.finished, 1);
+        int skips = 0;
+        for (const auto& l : rec.logs) {
+            if (l.text.find(L"Skipped ") != 0) continue;
+            ++skips;
+            long long bytes = 0;
+            ASSERT_EQ(swscanf(l.text.c_str(), L"Skipped %lld bytes", &bytes), 1);
+            EXPECT_GE(bytes, (long long)c.count) << testaudio::ToUtf8(l.text);
+        }
+        if (c.damage < 150.0) {
+            EXPECT_EQ(skips, 1) << "the skip over the damage is logged";
+        }
+
+        std::vector<int32_t> out;
+        for (int i = 1; FileExists(base + L"  Section " + std::to_wstring(i) + L".mp3"); ++i) {
+            testaudio::Decoded d;
+            ASSERT_TRUE(testaudio::DecodeMp3(base + L"  Section " + std::to_wstring(i) + L".mp3", &d));
+            out.insert(out.end(), d.samples.begin(), d.samples.end());
+        }
+        const size_t got = out.size() / 2;
+        EXPECT_LE(got, frames) << "no samples made up from garbage";
+        EXPECT_GE(got, frames - 44100 / 5) << "the audio around the damage is kept";
+        const size_t damage = size_t(c.damage * 44100);
+        if (got < damage) continue;
+
+        // Around the damage nothing is louder than the music there.
+        const size_t from = damage - 5 * 44100, to = std::min(got, damage + 5 * 44100);
+        const Loudness music = LoudnessOf(pcm.samples, 1.0, from, std::min(frames, damage + 5 * 44100));
+        const Loudness heard = LoudnessOf(out, 1.0 / 65536.0, from, to);
+        EXPECT_LE(heard.peak, music.peak * 1.12) << "peak " << heard.peak << " against " << music.peak;
+        EXPECT_LE(heard.rms, music.rms * 1.12) << "RMS " << heard.rms << " against " << music.rms;
+
+        // Up to the damage and after it the pieces follow the source, the end of the file too.
+        if (got > frames || got < frames - 44100) continue;
+        const size_t before = std::min(damage, got) - 44100;
+        EXPECT_LT(RelativeError(out, 0, pcm.samples, 0, before), 0.1);
+        if (damage < frames) {
+            const size_t after = frames - damage - 44100;
+            EXPECT_LT(RelativeError(out, got - after, pcm.samples, frames - after, after), 0.1);
+        }
+    }
 }
 
 TEST_F(EngineFailure, SourceThatCannotBeDecodedFurtherIsOneError)
