@@ -462,11 +462,23 @@ void CConvProg::OnTimer(UINT_PTR nIDEvent)
 {
     if (nIDEvent == kLogTimer) {
         if (m_bRunning)
-            m_listLog.SetColumnWidth(3, LVSCW_AUTOSIZE);
+            FitLogColumn();
         else
             KillTimer(kLogTimer);
     }
     CResizeDlg::OnTimer(nIDEvent);
+}
+
+void CConvProg::FitLogColumn()
+{
+    const int before = m_listLog.GetColumnWidth(3);
+    m_listLog.SetColumnWidth(3, LVSCW_AUTOSIZE);
+    // Wine draws a widened left-aligned column again only at its right end (the width it gained
+    // and about an ellipsis more): a line that was cut kept its old "..." in the middle of the
+    // text that now follows it. Drawing the list again whenever the width changed shows whole
+    // lines under Wine and on Windows alike (there it at most repeats the control's own repaint);
+    // the width changes only when a longer line came, not on every tick.
+    if (m_listLog.GetColumnWidth(3) != before) m_listLog.Invalidate();
 }
 
 // The four time labels are drawn here, right-aligned, each character at the place that

@@ -81,6 +81,8 @@ private:
     // Frees the join input lists of tasks that never ran.
     void FreeJoinLists();
     void SetPauseButtonText(const wchar_t* text);
+    // Sizes the log's description column to its longest line, and shows the lines whole.
+    void FitLogColumn();
     // The two elapsed times and the two speeds, for the given spans of the task and the run.
     void ShowElapsedAndSpeeds(float taskElapsed, float runElapsed);
     // Stops the threads and tells the user of any that had to be terminated: the dialog is

@@ -39,6 +39,11 @@ public:
     std::function<void()> onInit;
     bool timedOut = false;
     DWORD timeoutMs = 60000;
+    // With holdTimers the dialog's own timers (the log's sizing) tick only when the script says,
+    // by TickHeldTimer: what they do then lands between two known steps, never in the middle of one.
+    bool holdTimers = false;
+    UINT_PTR heldTimer = 0;
+    void TickHeldTimer() { CConvProg::OnTimer(heldTimer); }
 
     void Then(std::function<bool()> when, std::function<void()> then) { steps.push_back({when, then}); }
     // Runs `then` once `ms` have passed since the previous step.
@@ -98,6 +103,10 @@ protected:
     afx_msg void OnTimer(UINT_PTR id)
     {
         if (id != kDriveTimer) {
+            if (holdTimers) {
+                heldTimer = id;
+                return;
+            }
             CConvProg::OnTimer(id);
             return;
         }
@@ -214,11 +223,29 @@ protected:
         EXPECT_EQ(nullptr, g_pConvProg) << "the dialog left its run pointer behind";
     }
 
-    // A stereo 44.1 kHz MP3 of `seconds` in the test folder.
-    std::wstring Source(const std::wstring& name, double seconds)
+    // A stereo 44.1 kHz MP3 of `seconds` in the test folder (SourceAt: at the given path).
+    std::wstring Source(const std::wstring& name, double seconds) { return SourceAt(dir + L"\\" + name, seconds); }
+    std::wstring SourceAt(const std::wstring& path, double seconds)
     {
-        const std::wstring path = dir + L"\\" + name;
         EXPECT_TRUE(testaudio::WriteMp3(path, testaudio::Sine(44100, 2, size_t(seconds * 44100)), 128));
+        return path;
+    }
+
+    // A folder under the test folder whose path has `length` characters, made of nested folders
+    // with long names (as long on every machine, whatever the temporary folder's path).
+    std::wstring FolderOfLength(size_t length)
+    {
+        const std::wstring name = L"A folder with a rather long name";
+        std::wstring path = dir;
+        while (path.size() + 1 + name.size() + 2 <= length) {
+            path += L"\\" + name;
+            CreateDirectoryW(path.c_str(), nullptr);
+        }
+        if (path.size() + 1 < length) {
+            path += L"\\" + std::wstring(length - path.size() - 1, L'x');
+            CreateDirectoryW(path.c_str(), nullptr);
+        }
+        EXPECT_EQ(length, path.size()) << "the temporary folder's path is longer than the test needs";
         return path;
     }
 
@@ -827,13 +854,20 @@ TEST_F(ConvProgHandlers, ResizingKeepsTheLayout)
 
 // Enlarged and shrunk with the grip (real mouse drags) and maximised during a run, the dialog shows
 // what a complete repaint at that size shows: every button, caption and value, no torn texts and
-// no lines left in the group boxes. The run is paused meanwhile, so that no value changes.
+// no lines left in the group boxes. The run is paused meanwhile, so that no value changes. The
+// source's log line is long enough to be cut at the log column's first width on any machine; the
+// log's sizing timer then widens the column while the dialog is maximised, and the line must come
+// out whole, not with the old ellipsis left in its middle.
 TEST_F(ConvProgHandlers, ResizedDuringARunEverythingIsDrawnAgain)
 {
     ScriptedConvProg dlg;
     dlg.m_nMode = CONV_MODE_SPLIT;
-    AddTask(dlg, SplitTask(Source(L"long.mp3", 120), out + L"long.mp3", 120));
+    dlg.holdTimers = true;
+    const std::wstring source = SourceAt(FolderOfLength(170) + L"\\long.mp3", 120);
+    const std::wstring sourceLine = L"Source:  " + source + L".";
+    AddTask(dlg, SplitTask(source, out + L"long.mp3", 120));
     std::vector<std::pair<const char*, int>> stale;
+    int lineWidth = 0, cutWidth = 0, widenedWidth = 0, staleLog = -1;
     bool resized = false;
     auto dragGrip = [&](int dx, int dy) {
         CRect grip;
@@ -842,8 +876,11 @@ TEST_F(ConvProgHandlers, ResizedDuringARunEverythingIsDrawnAgain)
         MouseDrag(from, CPoint(from.x + dx, from.y + dy));
     };
     dlg.After(10, [&] { dlg.Click(IDC_PAUSE_OR_OPEN); });
-    dlg.After(300, [&] {
+    // The sizing timer has ticked once (held) and the source's line is in the log.
+    dlg.Then([&] { return dlg.heldTimer && dlg.LogHas(sourceLine.c_str()); }, [&] {
         ASSERT_EQ(dlg.Text(IDC_PAUSE_OR_OPEN), L"Resume");
+        lineWidth = ListView_GetStringWidth(dlg.m_listLog.GetSafeHwnd(), sourceLine.c_str());
+        cutWidth = dlg.m_listLog.GetColumnWidth(3);
         CRect before, after;
         dlg.GetWindowRect(&before);
         dragGrip(240, 160);
@@ -855,16 +892,25 @@ TEST_F(ConvProgHandlers, ResizedDuringARunEverythingIsDrawnAgain)
         dlg.ShowWindow(SW_MAXIMIZE);
         mouseinput::PumpQueue();
         stale.push_back({"maximised", CountStalePixels(dlg.m_hWnd, L"ProgressMaximised")});
+        dlg.TickHeldTimer();
+        widenedWidth = dlg.m_listLog.GetColumnWidth(3);
+        mouseinput::PumpQueue();
+        staleLog = CountStalePixels(dlg.m_listLog.GetSafeHwnd(), L"ProgressLogWidened");
         dlg.ShowWindow(SW_RESTORE);
+        dlg.holdTimers = false;
         dlg.Click(IDC_PAUSE_OR_OPEN);
         resized = true;
     });
     dlg.Then([&] { return resized && dlg.Finished(); }, [&] { dlg.Click(IDCANCEL); });
     dlg.DoModal();
     EXPECT_FALSE(dlg.timedOut);
+    EXPECT_LT(cutWidth, lineWidth) << "the source's line was cut at first";
+    EXPECT_GE(widenedWidth, lineWidth) << "the column grew to the whole line";
     ASSERT_EQ(stale.size(), 3u);
     // A vanished button or a torn label is hundreds of pixels; a few may differ by chance.
     for (const auto& s : stale) EXPECT_LT(s.second, 30) << s.first;
+    // The old ellipsis left in a line is about forty pixels; nothing else in the paused log changes.
+    EXPECT_EQ(0, staleLog) << "the log after its column widened";
 }
 
 TEST_F(ConvProgHandlers, LogNumberingGoesOnOverClearAndRuns)
