@@ -241,9 +241,10 @@ TEST_F(SettingsFile, ValuesOutsideTheirRangesAreBroughtBack)
         {"OUTPUT", "Size", "0", "Size 0", [](Values& v) { v.size = 0.001; }},
         {"OUTPUT", "Size", "5000", "Size 5000", [](Values& v) { v.size = 4096.0; }},
         {"OUTPUT", "Size", "4096", "Size at its bound", [](Values& v) { v.size = 4096.0; }},
-        // No number at all is no size: the default, not pieces of 1 KB.
-        {"OUTPUT", "Size", "abc", "Size letters", [](Values& v) { v.size = 1.0; }},
-        {"OUTPUT", "Size", "", "Size empty", [](Values& v) { v.size = 1.0; }},
+        // No number at all reads as 0, and is raised to the smallest size as 0 is.
+        {"OUTPUT", "Size", "abc", "Size letters", [](Values& v) { v.size = 0.001; }},
+        {"OUTPUT", "Size", "", "Size empty", [](Values& v) { v.size = 0.001; }},
+        {"OUTPUT", "Size", "  MB", "Size of blanks and a unit", [](Values& v) { v.size = 0.001; }},
         {"OUTPUT", "Size", "0.5MB", "Size with a unit", [](Values& v) { v.size = 0.5; }},
         {"OUTPUT", "Size", "-3", "Size negative", [](Values& v) { v.size = 0.001; }},
         {"OUTPUT", "Length", "0", "Length 0 as it stands", [](Values& v) { v.length = 0; }},
@@ -265,6 +266,14 @@ TEST_F(SettingsFile, ValuesOutsideTheirRangesAreBroughtBack)
         c.change(want);
         ExpectValues(want, c.where);
     }
+
+    // What was brought back is what the next save writes.
+    const std::wstring letters = AnsiFile("[OUTPUT]\r\nSize=abc\r\n");
+    ASSERT_EQ(1, LoadSettingsFile(letters.c_str()));
+    ASSERT_EQ(1, SaveSettingsFile(letters.c_str()));
+    wchar_t saved[32] = {};
+    GetPrivateProfileStringW(L"OUTPUT", L"Size", L"<missing>", saved, 32, letters.c_str());
+    EXPECT_STREQ(L"0.001000", saved);
 }
 
 TEST_F(SettingsFile, LongFolderIsCutByTheReadBuffer)
