@@ -143,7 +143,9 @@ CORVADlg::CORVADlg(CWnd* pParent) : CResizeDlg(IDD, pParent), m_dropTarget(&m_wn
     m_hIcon = ::LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDR_MAINFRAME));
     m_hAccel = ::LoadAcceleratorsW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDR_MAIN_ACCEL));
     m_nCurItem = -1;
-    ::InitializeCriticalSection(&m_csRows);
+    // No debug record: a loader terminated inside this lock leaves it behind for a fresh one in
+    // the same place (DropQueuedRows), and a record of the old one would outlive this window.
+    ::InitializeCriticalSectionEx(&m_csRows, 0, CRITICAL_SECTION_NO_DEBUG_INFO);
 }
 
 CORVADlg::~CORVADlg()

@@ -137,6 +137,11 @@ public:
     // A pause of the loading thread after each file it has read, 0 (none) in the program. Tests
     // set it so that a load of their short files lasts long enough to act while it runs.
     static DWORD s_dwLoaderPauseMs;
+    // How long StopLoader waits for a loader to end before it terminates it. Tests shorten it.
+    static DWORD s_dwStopWaitMs;
+    // Called by the loading thread while it holds the row lock, right after it has queued a row;
+    // null in the program. Tests set it to stall a loader inside the lock.
+    static void (*s_pfnInsideRowLock)();
 
     // Set-up and shut-down helpers (ORVADlg.cpp)
     void InitDecoder();
@@ -240,7 +245,9 @@ protected:
     // Loading thread: until at most `rows` are left queued (or the load stops).
     void WaitForQueuedRows(size_t rows);
     void ListQueuedRows(DWORD dwBudgetMs);         // user-interface thread
-    void DropQueuedRows();                         // user-interface thread: frees them unlisted
+    // User-interface thread: frees them unlisted. After the loader was terminated it never waits
+    // for the lock (the loader may have died holding it).
+    void DropQueuedRows(BOOL bLoaderKilled = FALSE);
     int AddRowNow(CFileRow& row);                  // user-interface thread: one row, in one step
     static void CALLBACK ListRowsLater(HWND hWnd, UINT, UINT_PTR nIDEvent, DWORD);
     CRITICAL_SECTION m_csRows;

@@ -20,6 +20,7 @@
 #include <shlwapi.h>
 
 #include <memory>
+#include <new>
 #include <set>
 #include <utility>
 #include <vector>
@@ -162,6 +163,8 @@ struct CORVADlg::LoadJob {
 BOOL (*CORVADlg::s_pfnPickFiles)(CWnd* pOwner, CStringArray& paths) = PickFilesWithDialog;
 BOOL (*CORVADlg::s_pfnPickFolder)(CWnd* pOwner, BOOL bSubfolders, CString& folder) = PickFolderWithDialog;
 DWORD CORVADlg::s_dwLoaderPauseMs = 0;
+DWORD CORVADlg::s_dwStopWaitMs = kStopWaitMs;
+void (*CORVADlg::s_pfnInsideRowLock)() = nullptr;
 
 // ---------------------------------------------------------------------------------------------
 // The loader slot
@@ -191,8 +194,8 @@ void CORVADlg::StopLoader()
         ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
         const DWORD wait = ::MsgWaitForMultipleObjects(1, &thread, FALSE, 20, QS_SENDMESSAGE);
         if (wait == WAIT_OBJECT_0 || wait == WAIT_FAILED) break;
-        if (::GetTickCount() - start > kStopWaitMs) {
-            TRACE(L"Sundral: the loading thread did not stop within %u ms; terminating it\n", kStopWaitMs);
+        if (::GetTickCount() - start > s_dwStopWaitMs) {
+            TRACE(L"Sundral: the loading thread did not stop within %u ms; terminating it\n", s_dwStopWaitMs);
             ::OutputDebugStringW(L"Sundral: terminating a loading thread that did not stop\n");
             ::TerminateThread(thread, DWORD(-1));
             ::WaitForSingleObject(thread, 1000);
@@ -204,7 +207,7 @@ void CORVADlg::StopLoader()
     m_pLoaderThread = nullptr;
     // Rows read but not listed when the stop came are not added, as a row that arrives while
     // the loader is being stopped is not.
-    DropQueuedRows();
+    DropQueuedRows(terminated);
     ::InterlockedExchange(&m_bStopLoader, FALSE);
     // A terminated loader never ran its closing steps: the busy state ends here instead.
     if (terminated) {
@@ -433,6 +436,7 @@ void CORVADlg::QueueRow(CFileRow* pRow)
     BOOL post = FALSE;
     ::EnterCriticalSection(&m_csRows);
     if (pRow) m_queuedRows.push_back(pRow);
+    if (s_pfnInsideRowLock) s_pfnInsideRowLock();
     if (!m_bRowsPosted && !m_queuedRows.empty() &&
         (!pRow || now - s_lastPost >= kPostEveryMs || m_queuedRows.size() >= kPostAtRows))
         post = m_bRowsPosted = TRUE;
@@ -491,14 +495,30 @@ void CALLBACK CORVADlg::ListRowsLater(HWND hWnd, UINT, UINT_PTR nIDEvent, DWORD)
     if (auto* pDlg = static_cast<CORVADlg*>(CWnd::FromHandlePermanent(hWnd))) pDlg->ListQueuedRows(kBatchBudgetMs);
 }
 
-void CORVADlg::DropQueuedRows()
+void CORVADlg::DropQueuedRows(BOOL bLoaderKilled)
 {
+    if (m_hWnd) ::KillTimer(m_hWnd, kRowsTimer);
+    if (!bLoaderKilled) {
+        ::EnterCriticalSection(&m_csRows);
+    } else if (!::TryEnterCriticalSection(&m_csRows)) {
+        // The terminated loader died inside the lock, or on its way in or out of it: the lock
+        // will never be free again, and what it guards (the queue, the indicator's title) may be
+        // half changed. None of it is touched, not even to free it: it is left behind (the rows
+        // queued then and their records are lost to the process) and fresh ones take its place,
+        // so that the next load works. No other thread uses them: the loader was the only one.
+        ::OutputDebugStringW(L"Sundral: the terminated loading thread held the row lock; its queue is left behind\n");
+        ::InitializeCriticalSectionEx(&m_csRows, 0, CRITICAL_SECTION_NO_DEBUG_INFO);
+        new (&m_queuedRows) std::deque<CFileRow*>();
+        new (&m_strIndicatorTitle) CString();
+        m_bRowsPosted = FALSE;
+        m_bTitlePosted = FALSE;
+        return;
+    }
+    // Taken after a terminated loader too: then it was outside the lock, and all is whole.
     std::deque<CFileRow*> rows;
-    ::EnterCriticalSection(&m_csRows);
     rows.swap(m_queuedRows);
     m_bRowsPosted = FALSE;
     ::LeaveCriticalSection(&m_csRows);
-    if (m_hWnd) ::KillTimer(m_hWnd, kRowsTimer);
     for (CFileRow* row : rows) delete row;
 }
 

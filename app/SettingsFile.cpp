@@ -165,12 +165,11 @@ BOOL LoadSettingsFile(const CString& path)
         g_strDesDir2 = ReadString(kOutput, L"DesDir2", music, path);
         g_strLastDir = ReadString(kOutput, L"LastDir", CString(), path);
 
-        // An empty or non-numeric Size (a hand-edited file) is no piece size at all: it gives the
-        // default, not the smallest size, which would cut a song into a thousand 1 KB pieces.
+        // Read as a number up to the first character that is not part of one, as the dialog
+        // reads the size box: a value without a number (empty, or letters) is 0, and like 0 it is
+        // raised to the smallest size. Only a missing key gives the default.
         const CString sizeText = ReadString(kOutput, L"Size", CString(L"1.0"), path);
-        wchar_t* end = nullptr;
-        double size = wcstod(sizeText, &end);
-        if (end == sizeText.GetString()) size = 1.0;
+        double size = wcstod(sizeText, nullptr);
         if (std::isnan(size) || size < 0.001) size = 0.001;
         if (size > 4096.0) size = 4096.0;
         g_dSplitSize = size;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "AppGlobals.h"
 #include "ConvProg.h"
@@ -307,7 +308,9 @@ TEST(MainDlgDraw, DialogsFirstOpenCentredOverTheMainWindow)
 }
 
 // The decoder's "Trouble with mpg123" box for a broken file, shown while a folder loads, comes up
-// in front of the busy indicator with the keyboard focus: Enter closes it.
+// in front of the busy indicator with the keyboard focus: Enter closes it. The broken file is
+// read first and many files after it, so that the load is still busy (and the indicator due)
+// while the box is up.
 TEST(MainDlgDraw, DecoderErrorBoxStaysInFrontOfTheBusyIndicator)
 {
     const std::wstring dir = testaudio::TempDir(L"draw-broken");
@@ -318,6 +321,14 @@ TEST(MainDlgDraw, DecoderErrorBoxStaysInFrontOfTheBusyIndicator)
         ::WriteFile(h, "just some text, no audio\r\n", 26, &done, nullptr);
         ::CloseHandle(h);
     }
+    // A folder's own files are read before its sub-folders' (a load with Ctrl).
+    const std::wstring more = dir + L"\\more";
+    ::CreateDirectoryW(more.c_str(), nullptr);
+    const int kMoreFiles = 600;
+    testaudio::WriteMp3(more + L"\\src.tmp", testaudio::Sine(44100, 2, 44100 / 4), 128);
+    for (int i = 0; i < kMoreFiles; ++i)
+        ASSERT_TRUE(::CopyFileW((more + L"\\src.tmp").c_str(), (more + L"\\f" + std::to_wstring(1000 + i) + L".mp3").c_str(), FALSE));
+    ::DeleteFileW((more + L"\\src.tmp").c_str());
     MainDlgSession s;
     ASSERT_TRUE(s.Open());
     MainDlgSession::Pump(100);
@@ -327,7 +338,7 @@ TEST(MainDlgDraw, DecoderErrorBoxStaysInFrontOfTheBusyIndicator)
 
     struct Seen {
         HWND box = nullptr;
-        bool indicatorShown = false, indicatorAbove = false, boxActive = false, closedByEnter = false;
+        bool indicatorShown = false, indicatorAbove = false, boxActive = false, closedByEnter = false, busy = false;
     } seen;
     std::atomic<bool> stop(false);
     const DWORD ui = ::GetCurrentThreadId();
@@ -359,6 +370,7 @@ TEST(MainDlgDraw, DecoderErrorBoxStaysInFrontOfTheBusyIndicator)
             ::Sleep(20);
         ::Sleep(100);
         seen.indicatorShown = ::IsWindowVisible(indicator) != FALSE;
+        seen.busy = g_bBusy != FALSE;
         for (HWND w = ::GetWindow(seen.box, GW_HWNDPREV); w; w = ::GetWindow(w, GW_HWNDPREV))
             if (w == indicator) seen.indicatorAbove = true;
         GUITHREADINFO info = {};
@@ -375,17 +387,25 @@ TEST(MainDlgDraw, DecoderErrorBoxStaysInFrontOfTheBusyIndicator)
         if (::IsWindow(seen.box)) ::PostMessageW(seen.box, WM_COMMAND, IDOK, 0);  // do not hang the test
     });
 
+    std::vector<INPUT> ctrl(2);
+    ctrl[0].type = ctrl[1].type = INPUT_KEYBOARD;
+    ctrl[0].ki.wVk = ctrl[1].ki.wVk = VK_CONTROL;
+    ctrl[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    ::SendInput(1, &ctrl[0], sizeof(INPUT));
+    MainDlgSession::Pump(100);
     s.Dlg().m_wndTree.SetSelectedPath(dir.c_str());
-    const bool idle = MainDlgSession::PumpUntil([&] { return seen.box && !s.Dlg().IsLoaderRunning(); }, 20000);
+    ::SendInput(1, &ctrl[1], sizeof(INPUT));
+    const bool idle = MainDlgSession::PumpUntil([&] { return seen.box && !s.Dlg().IsLoaderRunning(); }, 30000);
     stop = true;
     watcher.join();
     AfxSetMessageBoxHook(previous);
     ASSERT_TRUE(idle);
     ASSERT_TRUE(seen.box) << "no error box came";
+    EXPECT_TRUE(seen.busy) << "the load ended while the box was up: nothing to cover it";
     EXPECT_FALSE(seen.indicatorShown && seen.indicatorAbove) << "the busy indicator covers the box";
     EXPECT_TRUE(seen.boxActive) << "the box does not have the keyboard";
     EXPECT_TRUE(seen.closedByEnter);
-    EXPECT_EQ(s.Dlg().m_wndList.GetItemCount(), 1) << "the broken file is listed (as a dead row)";
+    EXPECT_EQ(s.Dlg().m_wndList.GetItemCount(), 1 + kMoreFiles) << "the broken file is listed (as a dead row)";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <winioctl.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -584,6 +585,108 @@ TEST(MainDlgLoad, SlowLoadReplacedByAnotherEndsCooperatively)
     EXPECT_EQ(Names(s), std::vector<std::wstring>{L"d.mp3"});
     ExpectIdle(s);
     s.Close();
+}
+
+// A loader that stalls while it holds the row lock, once armed: it says so and then waits for
+// good, until it is terminated.
+struct StallInsideRowLock {
+    static HANDLE entered, never;
+    static volatile LONG armed;
+    StallInsideRowLock()
+    {
+        entered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        never = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        savedWait = CORVADlg::s_dwStopWaitMs;
+        CORVADlg::s_dwStopWaitMs = 300;
+        CORVADlg::s_pfnInsideRowLock = [] {
+            if (!InterlockedExchange(&armed, 0)) return;
+            SetEvent(entered);
+            WaitForSingleObject(never, INFINITE);
+        };
+    }
+    ~StallInsideRowLock()
+    {
+        CORVADlg::s_pfnInsideRowLock = nullptr;
+        CORVADlg::s_dwStopWaitMs = savedWait;
+        CloseHandle(entered);
+        CloseHandle(never);
+    }
+    DWORD savedWait;
+};
+HANDLE StallInsideRowLock::entered = nullptr;
+HANDLE StallInsideRowLock::never = nullptr;
+volatile LONG StallInsideRowLock::armed = 0;
+
+// Ends the whole test program, saying why, unless disarmed within `ms`: for a call that would
+// otherwise never return and leave the suite hanging.
+class Watchdog {
+public:
+    Watchdog(DWORD ms, const char* what) : ms_(ms), what_(what)
+    {
+        done_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        thread_ = CreateThread(nullptr, 0, &Watch, this, 0, nullptr);
+    }
+    ~Watchdog()
+    {
+        SetEvent(done_);
+        WaitForSingleObject(thread_, INFINITE);
+        CloseHandle(thread_);
+        CloseHandle(done_);
+    }
+
+private:
+    static DWORD WINAPI Watch(LPVOID p)
+    {
+        auto* self = static_cast<Watchdog*>(p);
+        if (WaitForSingleObject(self->done_, self->ms_) == WAIT_OBJECT_0) return 0;
+        fprintf(stderr, "FAILED: %s did not return within %lu ms\n", self->what_, (unsigned long)self->ms_);
+        fflush(stderr);
+        TerminateProcess(GetCurrentProcess(), 3);
+        return 0;
+    }
+    DWORD ms_;
+    const char* what_;
+    HANDLE done_, thread_;
+};
+
+// A loader that does not stop in time is terminated; when that happens while it holds the lock
+// of the rows it queues, the window neither waits for that lock nor loses the next loads.
+TEST(MainDlgLoad, LoaderTerminatedInsideTheRowLockLeavesTheWindowUsable)
+{
+    const Library& lib = Lib();
+    BigFolder();
+    StallInsideRowLock stall;
+    MainDlgSession s;
+    ASSERT_TRUE(s.Open());
+    StartSlowLoad(s);
+    InterlockedExchange(&StallInsideRowLock::armed, 1);
+    ASSERT_EQ(WaitForSingleObject(StallInsideRowLock::entered, 10000), WAIT_OBJECT_0);
+
+    // Another folder selected in the tree stops (terminates) the stalled loader and loads it.
+    const DWORD start = GetTickCount();
+    {
+        Watchdog watchdog(20000, "the stop of a loader stalled inside the row lock");
+        SelectFolder(s, lib.sub);
+    }
+    EXPECT_LT(GetTickCount() - start, 5000u);
+    ASSERT_TRUE(WaitIdle(s));
+    MainDlgSession::Pump(100);
+    EXPECT_EQ(Names(s), std::vector<std::wstring>{L"d.mp3"});
+    ExpectCellsMatchRecords(s);
+    ExpectIdle(s);
+    EXPECT_EQ(StatusPane(s, 0).substr(0, 10), L"1 file(s) ");
+    EXPECT_FALSE(g_dlgProcessing.IsWindowVisible());
+
+    // And a whole load after it, through the same queue.
+    SelectFolder(s, BigFolder());
+    ASSERT_TRUE(WaitIdle(s));
+    MainDlgSession::Pump(100);
+    EXPECT_EQ(Rows(s).size(), 400u);
+    ExpectCellsMatchRecords(s);
+    ExpectIdle(s);
+    EXPECT_EQ(StatusPane(s, 0).substr(0, 12), L"400 file(s) ");
+    s.Close();
+    EXPECT_EQ(s.endProcessCalls, 1);
 }
 
 TEST(MainDlgLoad, SortSelectAllDeleteAndCloseDuringASlowLoad)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ImportHook.h"
 #include "Settings.h"
 #include "SettingsFile.h"
 #include "TestAudio.h"
@@ -109,64 +110,40 @@ bool HasUtf16Bom(const std::wstring& path)
     return bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE;
 }
 
-// Points this program's import of `function` from `module` at `replacement` while in scope, so
-// that every call the program's own code makes goes there: for answers that the platform gives
-// on a real system but that the test machine cannot be made to give.
-class ImportHook {
-public:
-    ImportHook(const char* module, const char* function, void* replacement)
-    {
-        auto* base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
-        const auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
-        const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-        for (auto* d = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); d->Name && !slot_; ++d) {
-            if (_stricmp(reinterpret_cast<const char*>(base + d->Name), module) != 0) continue;
-            auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->OriginalFirstThunk);
-            auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->FirstThunk);
-            for (; names->u1.AddressOfData && !slot_; ++names, ++slots) {
-                if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
-                const auto* byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
-                if (strcmp(reinterpret_cast<const char*>(byName->Name), function) == 0)
-                    slot_ = reinterpret_cast<void**>(&slots->u1.Function);
+// The settings file as this program's opens of it find it. With `refuseReads`, opens that ask to
+// read are refused with "access denied", as they are on a file whose access list lets the user
+// write it but not read it (which the test machine, running as root, cannot make). With
+// `appearsWith`, another program makes the file with those bytes right after this program's
+// first look found it missing. Every open that may write it or make it is counted.
+struct WatchedFile {
+    std::wstring path;
+    bool refuseReads = false;
+    std::string appearsWith;
+    int writeOpens = 0;
+};
+WatchedFile g_watched;
+decltype(&CreateFileW) g_realCreateFileW = nullptr;
+HANDLE WINAPI CreateWatchedFile(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                                DWORD disposition, DWORD flags, HANDLE templateFile)
+{
+    if (name && _wcsicmp(name, g_watched.path.c_str()) == 0) {
+        if ((access & (GENERIC_WRITE | FILE_WRITE_DATA)) || disposition != OPEN_EXISTING) ++g_watched.writeOpens;
+        if (access & (GENERIC_READ | FILE_READ_DATA)) {
+            if (g_watched.refuseReads) {
+                SetLastError(ERROR_ACCESS_DENIED);
+                return INVALID_HANDLE_VALUE;
+            }
+            if (!g_watched.appearsWith.empty()) {
+                const std::string bytes = g_watched.appearsWith;
+                g_watched.appearsWith.clear();
+                HANDLE other = g_realCreateFileW(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+                DWORD written = 0;
+                WriteFile(other, bytes.data(), DWORD(bytes.size()), &written, nullptr);
+                CloseHandle(other);
+                SetLastError(ERROR_FILE_NOT_FOUND);
+                return INVALID_HANDLE_VALUE;
             }
         }
-        if (slot_) {
-            original_ = *slot_;
-            Set(replacement);
-        }
-    }
-    ~ImportHook()
-    {
-        if (slot_) Set(original_);
-    }
-    ImportHook(const ImportHook&) = delete;
-    ImportHook& operator=(const ImportHook&) = delete;
-    bool Hooked() const { return slot_ != nullptr; }
-    void* Original() const { return original_; }
-
-private:
-    void Set(void* value)
-    {
-        DWORD old = 0;
-        VirtualProtect(slot_, sizeof(void*), PAGE_READWRITE, &old);
-        *slot_ = value;
-        VirtualProtect(slot_, sizeof(void*), old, &old);
-    }
-    void** slot_ = nullptr;
-    void* original_ = nullptr;
-};
-
-// Opens of this file that ask to read are refused with "access denied", as they are on a file
-// whose access list lets the user write it but not read it (which the test machine, running as
-// root, cannot make).
-std::wstring g_unreadable;
-decltype(&CreateFileW) g_realCreateFileW = nullptr;
-HANDLE WINAPI CreateFileRefusingReads(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
-                                      DWORD disposition, DWORD flags, HANDLE templateFile)
-{
-    if (name && _wcsicmp(name, g_unreadable.c_str()) == 0 && (access & (GENERIC_READ | FILE_READ_DATA))) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return INVALID_HANDLE_VALUE;
     }
     return g_realCreateFileW(name, access, share, security, disposition, flags, templateFile);
 }
@@ -241,9 +218,10 @@ TEST_F(SettingsFile, ValuesOutsideTheirRangesAreBroughtBack)
         {"OUTPUT", "Size", "0", "Size 0", [](Values& v) { v.size = 0.001; }},
         {"OUTPUT", "Size", "5000", "Size 5000", [](Values& v) { v.size = 4096.0; }},
         {"OUTPUT", "Size", "4096", "Size at its bound", [](Values& v) { v.size = 4096.0; }},
-        // No number at all is no size: the default, not pieces of 1 KB.
-        {"OUTPUT", "Size", "abc", "Size letters", [](Values& v) { v.size = 1.0; }},
-        {"OUTPUT", "Size", "", "Size empty", [](Values& v) { v.size = 1.0; }},
+        // No number at all reads as 0, and is raised to the smallest size as 0 is.
+        {"OUTPUT", "Size", "abc", "Size letters", [](Values& v) { v.size = 0.001; }},
+        {"OUTPUT", "Size", "", "Size empty", [](Values& v) { v.size = 0.001; }},
+        {"OUTPUT", "Size", "  MB", "Size of blanks and a unit", [](Values& v) { v.size = 0.001; }},
         {"OUTPUT", "Size", "0.5MB", "Size with a unit", [](Values& v) { v.size = 0.5; }},
         {"OUTPUT", "Size", "-3", "Size negative", [](Values& v) { v.size = 0.001; }},
         {"OUTPUT", "Length", "0", "Length 0 as it stands", [](Values& v) { v.length = 0; }},
@@ -265,6 +243,14 @@ TEST_F(SettingsFile, ValuesOutsideTheirRangesAreBroughtBack)
         c.change(want);
         ExpectValues(want, c.where);
     }
+
+    // What was brought back is what the next save writes.
+    const std::wstring letters = AnsiFile("[OUTPUT]\r\nSize=abc\r\n");
+    ASSERT_EQ(1, LoadSettingsFile(letters.c_str()));
+    ASSERT_EQ(1, SaveSettingsFile(letters.c_str()));
+    wchar_t saved[32] = {};
+    GetPrivateProfileStringW(L"OUTPUT", L"Size", L"<missing>", saved, 32, letters.c_str());
+    EXPECT_STREQ(L"0.001000", saved);
 }
 
 TEST_F(SettingsFile, LongFolderIsCutByTheReadBuffer)
@@ -402,31 +388,35 @@ TEST_F(SettingsFile, SaveNeverEmptiesAFileItCannotRead)
         std::string bytes;  // the file before the save
         std::function<HANDLE(const std::wstring&)> hold;  // what keeps it from being read
         bool refuseReads;   // readable by nobody, but writable
+        bool appears;       // not there at first: made by another program while the save runs
     };
     const auto noHolder = [](const std::wstring&) { return INVALID_HANDLE_VALUE; };
     const auto exclusive = [](const std::wstring& path) {
         return CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     };
     const Case cases[] = {
-        {"UTF-16 file that may be written but not read", utf16Bytes, noHolder, true},
-        {"8-bit file that may be written but not read", kept, noHolder, true},
-        {"UTF-16 file held open by another program", utf16Bytes, exclusive, false},
+        {"UTF-16 file that may be written but not read", utf16Bytes, noHolder, true, false},
+        {"8-bit file that may be written but not read", kept, noHolder, true, false},
+        {"UTF-16 file held open by another program", utf16Bytes, exclusive, false, false},
+        {"8-bit file held open by another program", kept, exclusive, false, false},
+        // Found missing, then made by another program before this one makes its own.
+        {"file made by another program meanwhile", kept, noHolder, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         boxes.clear();
-        const std::wstring path = AnsiFile(c.bytes);
+        const std::wstring path = c.appears ? NewPath() : AnsiFile(c.bytes);
         const HANDLE held = c.hold(path);
         g_nSplitMode = 0;
         BOOL saved = TRUE;
+        g_watched = WatchedFile();
+        g_watched.path = path;
+        g_watched.refuseReads = c.refuseReads;
+        if (c.appears) g_watched.appearsWith = c.bytes;
         {
-            std::unique_ptr<ImportHook> refuse;
-            if (c.refuseReads) {
-                g_unreadable = path;
-                refuse.reset(new ImportHook("kernel32.dll", "CreateFileW", (void*)&CreateFileRefusingReads));
-                ASSERT_TRUE(refuse->Hooked());
-                g_realCreateFileW = reinterpret_cast<decltype(&CreateFileW)>(refuse->Original());
-            }
+            ImportHook watch("kernel32.dll", "CreateFileW", (void*)&CreateWatchedFile);
+            ASSERT_TRUE(watch.Hooked());
+            g_realCreateFileW = reinterpret_cast<decltype(&CreateFileW)>(watch.Original());
             saved = SaveSettingsFile(path.c_str());
         }
         if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
@@ -434,6 +424,11 @@ TEST_F(SettingsFile, SaveNeverEmptiesAFileItCannotRead)
         EXPECT_EQ(std::vector<std::wstring>{L"An error occurred while saving settings!"}, boxes);
         const auto after = ReadBytes(path);
         EXPECT_EQ(c.bytes, std::string(after.begin(), after.end())) << "the file is as it was";
+        // A file that is there is not even opened to be made anew: where making a file only if it
+        // is missing cannot be done in one step (some network file systems), that would empty it.
+        if (!c.appears) {
+            EXPECT_EQ(0, g_watched.writeOpens) << "opened to be written or made";
+        }
     }
 
     // A file that is not there is made (as is a missing folder's, which can only fail).

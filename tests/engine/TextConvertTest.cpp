@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "ImportHook.h"
 #include "TextConvert.h"
 
 namespace {
@@ -77,15 +78,62 @@ TEST(TextConvert, ExactAnsiRefusesBestFitLookAlikes)
     EXPECT_EQ(cjk, nullptr);
 }
 
-// A system whose ANSI code page is UTF-8 refuses the best-fit flag; the exact form is then the
-// UTF-8 text itself, for any name. (Wine accepts the flag with UTF-8, so here only the result is
-// checked; the pieces' info tags do not depend on it, they go through the wide entry point.)
+// A system whose ANSI code page is UTF-8, as Windows answers there: GetACP gives 65001, and
+// WideCharToMultiByte with UTF-8 refuses any flag but WC_ERR_INVALID_CHARS (ERROR_INVALID_FLAGS)
+// and a default-character report (ERROR_INVALID_PARAMETER). Wine accepts both and cannot be given
+// a UTF-8 ANSI code page from here, so the three calls of this program are pointed at these
+// while a case runs.
+decltype(&WideCharToMultiByte) g_realWideToMulti = nullptr;
+decltype(&MultiByteToWideChar) g_realMultiToWide = nullptr;
+
+UINT WINAPI Utf8SystemGetACP()
+{
+    return CP_UTF8;
+}
+
+int WINAPI Utf8SystemWideToMulti(UINT codePage, DWORD flags, LPCWCH text, int chars, LPSTR out, int bytes,
+                                 LPCCH defaultChar, LPBOOL usedDefault)
+{
+    if (codePage == CP_ACP || codePage == CP_THREAD_ACP) codePage = CP_UTF8;
+    if (codePage == CP_UTF8 && (flags & ~DWORD(WC_ERR_INVALID_CHARS))) {
+        SetLastError(ERROR_INVALID_FLAGS);
+        return 0;
+    }
+    if (codePage == CP_UTF8 && (defaultChar || usedDefault)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    return g_realWideToMulti(codePage, flags, text, chars, out, bytes, defaultChar, usedDefault);
+}
+
+int WINAPI Utf8SystemMultiToWide(UINT codePage, DWORD flags, LPCCH text, int bytes, LPWSTR out, int chars)
+{
+    if (codePage == CP_ACP || codePage == CP_THREAD_ACP) codePage = CP_UTF8;
+    return g_realMultiToWide(codePage, flags, text, bytes, out, chars);
+}
+
 TEST(TextConvert, ExactFormInUtf8)
 {
-    const wchar_t* name = L"C:\\\u041F\u0435\u0441\u043D\u044F \u6B4C.mp3";
+    ImportHook acp("kernel32.dll", "GetACP", (void*)&Utf8SystemGetACP);
+    ImportHook toMulti("kernel32.dll", "WideCharToMultiByte", (void*)&Utf8SystemWideToMulti);
+    ImportHook toWide("kernel32.dll", "MultiByteToWideChar", (void*)&Utf8SystemMultiToWide);
+    ASSERT_TRUE(acp.Hooked() && toMulti.Hooked() && toWide.Hooked());
+    g_realWideToMulti = reinterpret_cast<decltype(&WideCharToMultiByte)>(toMulti.Original());
+    g_realMultiToWide = reinterpret_cast<decltype(&MultiByteToWideChar)>(toWide.Original());
+
+    // Any name has its exact form, the UTF-8 text itself: asked for UTF-8 or for the ANSI code page.
+    const wchar_t* name = L"C:\\\u041F\u0435\u0441\u043D\u044F \u6B4C \U0001F3B5.mp3";
+    const char* expected = "C:\\\xD0\x9F\xD0\xB5\xD1\x81\xD0\xBD\xD1\x8F \xE6\xAD\x8C \xF0\x9F\x8E\xB5.mp3";
     std::unique_ptr<char[]> utf8(WideToExactDup(CP_UTF8, name));
     ASSERT_NE(utf8, nullptr);
-    EXPECT_STREQ(utf8.get(), "C:\\\xD0\x9F\xD0\xB5\xD1\x81\xD0\xBD\xD1\x8F \xE6\xAD\x8C.mp3");
+    EXPECT_STREQ(utf8.get(), expected);
+    std::unique_ptr<char[]> ansi(WideToAnsiExactDup(name));
+    ASSERT_NE(ansi, nullptr);
+    EXPECT_STREQ(ansi.get(), expected);
+    // A lone surrogate has no UTF-8 form: it would come back as another character.
+    std::unique_ptr<char[]> lone(WideToAnsiExactDup(L"a\xD800" L"b.mp3"));
+    EXPECT_EQ(lone, nullptr);
+    // Other code pages keep refusing look-alikes.
     std::unique_ptr<char[]> lookAlike(WideToExactDup(1252, L"\u0101"));
     EXPECT_EQ(lookAlike, nullptr);
 }
