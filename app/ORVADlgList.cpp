@@ -11,6 +11,7 @@
 
 #include "AppGlobals.h"
 #include "ListCommands.h"
+#include "ShellItemCommands.h"
 #include "Processing.h"
 
 namespace {
@@ -188,15 +189,9 @@ void CORVADlg::OnProperties()
     int row = FirstSelectedRow(m_wndList);
     if (row < 0)
         return;
-    CString path = RowPath(m_wndList, row);
-    SHELLEXECUTEINFOW info = {};
-    info.cbSize = sizeof(info);
-    info.fMask = SEE_MASK_INVOKEIDLIST;
-    info.hwnd = m_hWnd;
-    info.lpVerb = L"Properties";
-    info.lpFile = path;
-    info.nShow = SW_SHOWNORMAL;
-    ::ShellExecuteExW(&info);
+    // The shell's sheet for the file, as the folder tree shows it (see ShellShowProperties for
+    // the call that works under Wine too).
+    ShellShowProperties(m_hWnd, RowPath(m_wndList, row));
 }
 
 void CORVADlg::OnRenameFile()

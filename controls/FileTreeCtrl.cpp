@@ -1,6 +1,7 @@
 // CFileTreeCtrl: construction, the item records and how the tree is filled (special folders,
 // drives, folders and files, the network).
 #include "FileTreeCtrl.h"
+#include "ShellItemCommands.h"
 #include "ShareEnumerator.h"
 #include "SystemImageList.h"
 #include <commdlg.h>
@@ -277,9 +278,14 @@ DWORD CFileTreeCtrl::NetCloseEnum(HANDLE hEnum)
     return fn ? fn(hEnum) : ERROR_NO_NETWORK;
 }
 
-BOOL CFileTreeCtrl::ShellExecuteItem(SHELLEXECUTEINFOW* pInfo)
+BOOL CFileTreeCtrl::ShellOpen(HWND hOwner, const CString& sPath, PCIDLIST_ABSOLUTE pidl)
 {
-    return ::ShellExecuteExW(pInfo);
+    return ShellOpenItem(hOwner, sPath, pidl);
+}
+
+BOOL CFileTreeCtrl::ShellProperties(HWND hOwner, const CString& sPath, PCIDLIST_ABSOLUTE pidl)
+{
+    return ShellShowProperties(hOwner, sPath, pidl);
 }
 
 int CFileTreeCtrl::ShellFileOperation(SHFILEOPSTRUCTW* pOperation)

@@ -99,7 +99,10 @@ public:
                               LPHANDLE phEnum);
     virtual DWORD NetEnumResource(HANDLE hEnum, LPDWORD pdwCount, LPVOID pBuffer, LPDWORD pdwSize);
     virtual DWORD NetCloseEnum(HANDLE hEnum);
-    virtual BOOL ShellExecuteItem(SHELLEXECUTEINFOW* pInfo);
+    // Open and the property sheet of an item: by its path, or, for an item without one (My
+    // Computer, the network), by the shell's item list of it.
+    virtual BOOL ShellOpen(HWND hOwner, const CString& sPath, PCIDLIST_ABSOLUTE pidl);
+    virtual BOOL ShellProperties(HWND hOwner, const CString& sPath, PCIDLIST_ABSOLUTE pidl);
     virtual int ShellFileOperation(SHFILEOPSTRUCTW* pOperation);
 
     BOOL PreTranslateMessage(MSG* pMsg) override;
@@ -258,7 +261,9 @@ private:
     HTREEITEM FindServerParent(HTREEITEM hFindFrom) const;
     HTREEITEM InsertSpecialFolder(int nFolder, BYTE nNodeType, CString* pPath);
     BOOL OpenItem(HTREEITEM hItem);
-    BOOL ExecuteOnItem(HTREEITEM hItem, LPCWSTR pszVerb, BOOL bAllowed);
+    // The shell's item list of an item that has no path (free with CoTaskMemFree); none for
+    // every other item.
+    PIDLIST_ABSOLUTE ShellItemListOf(HTREEITEM hItem) const;
     void AddToHistory(HTREEITEM hItem);
     // One history step for an operation that selects items on its way (a path lookup, a delete,
     // a refresh): the changes inside are not recorded; at the end the item selected before goes

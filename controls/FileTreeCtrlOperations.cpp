@@ -1,6 +1,7 @@
 // CFileTreeCtrl: what the user does to the items (open, rename, delete, create a folder), the
 // selection history, and the mouse, menu and key handling that leads there.
 #include "FileTreeCtrl.h"
+#include "ShellItemCommands.h"
 #include <shellapi.h>
 #include <windowsx.h>
 
@@ -31,29 +32,40 @@ BOOL CFileTreeCtrl::Rename(HTREEITEM hItem)
     return EditLabel(hItem) != nullptr;
 }
 
-BOOL CFileTreeCtrl::ExecuteOnItem(HTREEITEM hItem, LPCWSTR pszVerb, BOOL bAllowed)
+PIDLIST_ABSOLUTE CFileTreeCtrl::ShellItemListOf(HTREEITEM hItem) const
 {
-    if (!bAllowed || !hItem)
-        return FALSE;
-    CString sPath = ItemToPath(hItem);
-    SHELLEXECUTEINFOW sei = {};
-    sei.cbSize = sizeof(sei);
-    sei.fMask = SEE_MASK_INVOKEIDLIST;
-    sei.hwnd = ShellOwner();
-    sei.lpVerb = pszVerb;
-    sei.lpFile = sPath;
-    sei.nShow = SW_SHOW;
-    return ShellExecuteItem(&sei);
+    CFileTreeCtrlItemInfo* pItem = GetItemInfo(hItem);
+    if (!pItem || !pItem->FullPath.IsEmpty())
+        return nullptr;
+    int nFolder = -1;
+    if (pItem->NodeType == CFileTreeCtrlItemInfo::MyComputer)
+        nFolder = CSIDL_DRIVES;
+    else if (pItem->NodeType == CFileTreeCtrlItemInfo::Network && hItem == m_hNetworkRoot)
+        nFolder = CSIDL_NETWORK;
+    PIDLIST_ABSOLUTE pidl = nullptr;
+    if (nFolder < 0 || FAILED(::SHGetSpecialFolderLocation(nullptr, nFolder, &pidl)))
+        return nullptr;
+    return pidl;
 }
 
 BOOL CFileTreeCtrl::ShowProperties(HTREEITEM hItem)
 {
-    return ExecuteOnItem(hItem, L"properties", m_bAllowProperties);
+    if (!m_bAllowProperties || !hItem)
+        return FALSE;
+    PIDLIST_ABSOLUTE pidl = ShellItemListOf(hItem);
+    const BOOL bShown = ShellProperties(ShellOwner(), ItemToPath(hItem), pidl);
+    ::CoTaskMemFree(pidl);
+    return bShown;
 }
 
 BOOL CFileTreeCtrl::Open(HTREEITEM hItem)
 {
-    return ExecuteOnItem(hItem, nullptr, m_bAllowOpen);
+    if (!m_bAllowOpen || !hItem)
+        return FALSE;
+    PIDLIST_ABSOLUTE pidl = ShellItemListOf(hItem);
+    const BOOL bOpened = ShellOpen(ShellOwner(), ItemToPath(hItem), pidl);
+    ::CoTaskMemFree(pidl);
+    return bOpened;
 }
 
 BOOL CFileTreeCtrl::Delete(HTREEITEM hItem)

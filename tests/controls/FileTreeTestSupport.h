@@ -209,9 +209,14 @@ public:
         delete reinterpret_cast<Enumeration*>(handle);
         return NO_ERROR;
     }
-    BOOL ShellExecuteItem(SHELLEXECUTEINFOW* info) override
+    BOOL ShellOpen(HWND, const CString&, PCIDLIST_ABSOLUTE) override
     {
-        shellVerbs.push_back(info->lpVerb ? CString(info->lpVerb) : CString(L"open"));
+        shellVerbs.push_back(L"open");
+        return TRUE;
+    }
+    BOOL ShellProperties(HWND, const CString&, PCIDLIST_ABSOLUTE) override
+    {
+        shellVerbs.push_back(L"properties");
         return TRUE;
     }
     void Refresh() override
