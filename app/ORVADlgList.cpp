@@ -212,12 +212,13 @@ LRESULT CORVADlg::OnReportItemEdited(WPARAM wParam, LPARAM)
     const CString folder = m_wndList.GetItemText(row, COL_PATH);
     // A name with a separator would move the file out of its folder, and names that the file
     // system cannot keep as given (trailing dots, devices) would leave the row naming no file.
-    bool renamed = !oldName.IsEmpty() && IsValidNewFileName(newName) &&
-                   ::MoveFileW(folder + oldName, folder + newName);
-    if (!renamed)
+    // A rename that changes only the letter case is checked on disk as well: the row must not
+    // show a name that the file does not have.
+    CString nameOnDisk;
+    if (!RenameFileInFolder(folder, oldName, newName, &nameOnDisk))
     {
         AfxMessageBox(L"Fail to Rename File!", MB_OK);
-        m_wndList.SetItemText(row, COL_NAME, oldName);
+        m_wndList.SetItemText(row, COL_NAME, nameOnDisk);
     }
     return 0;
 }
