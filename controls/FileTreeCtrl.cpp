@@ -11,6 +11,7 @@
 #include <vector>
 
 const UINT WM_FILETREECTRLUPDATECHANGE = ::RegisterWindowMessageW(L"FileTreeCtrlUpdateChange");
+const UINT WM_FILETREECTRLRENAMEREFUSED = ::RegisterWindowMessageW(L"FileTreeCtrlRenameRefused");
 
 namespace {
 
@@ -56,6 +57,7 @@ BEGIN_MESSAGE_MAP(CFileTreeCtrl, CTreeCtrl)
     ON_NOTIFY_REFLECT_EX(TVN_SELCHANGEDW, OnSelChanged)
     ON_NOTIFY_REFLECT_EX(TVN_DELETEITEMW, OnDeleteItem)
     ON_REGISTERED_MESSAGE(WM_FILETREECTRLUPDATECHANGE, OnUpdateChange)
+    ON_REGISTERED_MESSAGE(WM_FILETREECTRLRENAMEREFUSED, OnRenameRefused)
 END_MESSAGE_MAP()
 
 // ---------------------------------------------------------------------------------------------

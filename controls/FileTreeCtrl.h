@@ -15,6 +15,8 @@
 
 // Registered message that the change watcher posts to the tree.
 extern const UINT WM_FILETREECTRLUPDATECHANGE;
+// Posted to the tree itself after a refused rename, to say why once the label edit has ended.
+extern const UINT WM_FILETREECTRLRENAMEREFUSED;
 
 class CFileTreeCtrl : public CTreeCtrl
 {
@@ -233,6 +235,12 @@ protected:
     // The selected item while the tree deletes it: the selection change that follows must not
     // put the dead handle into the history.
     HTREEITEM m_hDeletedSelection = nullptr;
+    // The folder that Create Folder has just made and whose first label edit runs: a refused
+    // name removes it again (it is still empty), so that no unwanted "New Folder" stays.
+    HTREEITEM m_hJustCreated = nullptr;
+    // What the posted WM_FILETREECTRLRENAMEREFUSED reports, and the folder it removes.
+    CString m_sRenameRefusal;
+    HTREEITEM m_hRefusedNewFolder = nullptr;
     HTREEITEM m_hHistoryStepFrom = nullptr;
     int m_nHistoryStepDepth = 0;
     BOOL m_bHistoryStepWasUpdating = FALSE;
@@ -251,6 +259,7 @@ protected:
     afx_msg BOOL OnSelChanged(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg BOOL OnDeleteItem(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg LRESULT OnUpdateChange(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnRenameRefused(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -48,6 +48,8 @@ protected:
         ASSERT_NE(edit, nullptr);
         ::SetWindowTextW(edit, text);
         ::SendMessageW(tree.GetSafeHwnd(), TVM_ENDEDITLABELNOW, FALSE, 0);
+        // What the tree posts after the edit (a refused name's box) comes before the next step.
+        PumpUntil(nullptr, 20);
     }
 
     void Key(UINT message, WPARAM key)
@@ -588,6 +590,7 @@ TEST_F(FileTreeTest, CreateAndRenameFolders)
     EXPECT_TRUE(SamePath(tree.ItemToPath(created), fx(L"Made")));
 
     // Typed names that are not a plain name are refused; the folder and its label stay.
+    BoxAnswerer answerer;
     for (const wchar_t* bad : {L"..\\escaped", L"", L"..", L"a:b", L"x/y", L"*"})
     {
         ASSERT_TRUE(tree.Rename(created)) << CStringA(bad).GetString();
@@ -631,6 +634,71 @@ TEST_F(FileTreeTest, CreateAndRenameFolders)
     EXPECT_FALSE(tree.Rename(c));
     EXPECT_EQ(tree.EditLabel(c), nullptr);
     EXPECT_FALSE(tree.Rename(tree.GetDesktopItem()));
+}
+
+// A refused rename says why (under Wine the shell shows no window of its own), and a folder that
+// Create Folder made for a name that cannot be had does not stay behind as "New Folder".
+TEST_F(FileTreeTest, RefusedRenamesSayWhy)
+{
+    fx.Folder(L"keep");
+    fx.Folder(L"other");
+    tree.m_bAllowRename = tree.m_bAllowCreateFolder = TRUE;
+    Build();
+    HTREEITEM root = tree.SetSelectedPath(fx.Path(), TRUE);
+    HTREEITEM keep = tree.FindChildByName(root, L"keep");
+    ASSERT_NE(keep, nullptr);
+    const CString exists = L"\"keep\" cannot be renamed to \"other\".";
+    struct Case
+    {
+        const wchar_t* name;
+        bool newFolder;       // typed right after Create Folder
+    } cases[] = {{L"other", false}, {L"Bad:Name?", false}, {L"..\\Escaped", false}, {L"other", true},
+                 {L"Bad:Name?", true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << CStringA(c.name).GetString() << (c.newFolder ? " new" : ""));
+        BoxAnswerer answerer;
+        HTREEITEM item = keep;
+        if (c.newFolder)
+        {
+            CString path;
+            item = tree.CreateFolder(root, path);
+            ASSERT_NE(item, nullptr);
+            ASSERT_TRUE(Exists(fx(L"New Folder")));
+        }
+        else
+            ASSERT_TRUE(tree.Rename(keep));
+        const CString before = tree.Text(item);
+        TypeLabel(c.name);
+        const std::vector<CString> texts = answerer.Texts();
+        ASSERT_EQ(texts.size(), 1u);
+        CString said;
+        said.Format(L"\"%s\" cannot be renamed to \"%s\".", before.GetString(), c.name);
+        EXPECT_EQ(texts[0].Find(said), 0) << CStringA(texts[0]).GetString();
+        EXPECT_GT(texts[0].GetLength(), said.GetLength() + 4) << "a reason follows";
+        if (c.newFolder) EXPECT_NE(texts[0].Find(L"not kept"), -1) << CStringA(texts[0]).GetString();
+        EXPECT_TRUE(Exists(fx(L"keep")));
+        EXPECT_TRUE(Exists(fx(L"other")));
+        EXPECT_FALSE(Exists(fx.Path() + L"\\..\\Escaped"));
+        if (c.newFolder)
+        {
+            EXPECT_FALSE(Exists(fx(L"New Folder")));
+            EXPECT_EQ(tree.FindChildByName(root, L"New Folder"), nullptr);
+            EXPECT_EQ(tree.GetSelectedItem(), root);
+        }
+        else
+            EXPECT_STREQ(tree.Text(keep).GetString(), L"keep");
+    }
+    // The name it had, or none typed: nothing to say, and a new folder keeps its name.
+    BoxAnswerer answerer;
+    ASSERT_TRUE(tree.Rename(keep));
+    TypeLabel(L"keep");
+    CString path;
+    HTREEITEM made = tree.CreateFolder(root, path);
+    ASSERT_NE(made, nullptr);
+    TypeLabel(L"");
+    EXPECT_TRUE(answerer.Texts().empty());
+    EXPECT_TRUE(Exists(fx(L"New Folder")));
 }
 
 TEST_F(FileTreeTest, RenamingAFileWithAHiddenExtensionKeepsTheExtension)

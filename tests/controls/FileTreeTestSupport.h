@@ -7,6 +7,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -277,6 +278,12 @@ public:
         m_thread.join();
     }
     int Answered() const { return m_answered; }
+    // The texts of the boxes answered so far, in order.
+    std::vector<CString> Texts()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_texts;
+    }
 
 private:
     static BOOL CALLBACK Visit(HWND hwnd, LPARAM param)
@@ -288,6 +295,12 @@ private:
         ::GetClassNameW(hwnd, cls, 64);
         if (pid == ::GetCurrentProcessId() && wcscmp(cls, L"#32770") == 0 && ::IsWindowVisible(hwnd))
         {
+            wchar_t text[1024] = {};
+            ::GetDlgItemTextW(hwnd, 0xFFFF, text, 1024);  // a message box's text
+            {
+                std::lock_guard<std::mutex> lock(self->m_mutex);
+                self->m_texts.push_back(text);
+            }
             int id = ::GetDlgItem(hwnd, IDYES) ? IDYES : IDOK;
             ::PostMessageW(hwnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
                            reinterpret_cast<LPARAM>(::GetDlgItem(hwnd, id)));
@@ -298,6 +311,8 @@ private:
 
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_answered{0};
+    std::mutex m_mutex;
+    std::vector<CString> m_texts;
     std::thread m_thread;
 };
 
