@@ -1,6 +1,8 @@
 // CFileTreeCtrl: construction, the item records and how the tree is filled (special folders,
 // drives, folders and files, the network).
 #include "FileTreeCtrl.h"
+#include <algorithm>
+#include <vector>
 #include "ShellItemCommands.h"
 #include "ShareEnumerator.h"
 #include "SystemImageList.h"
@@ -372,11 +374,39 @@ void CFileTreeCtrl::ClearChildrenFlagIfEmpty(HTREEITEM hParent)
 
 void CFileTreeCtrl::ExpandBranch(HTREEITEM hItem, UINT nCode)
 {
-    if (!ItemHasChildren(hItem))
-        return;
-    Expand(hItem, nCode);
-    for (HTREEITEM hChild = GetChildItem(hItem); hChild; hChild = GetNextSiblingItem(hChild))
-        ExpandBranch(hChild, nCode);
+    // Depth first with a list of its own rather than by recursion: a deep tree cannot run out
+    // of stack. Links and junctions (reparse points; Wine reports a Unix link to a folder as one
+    // too) are not entered, as the file loader does not enter them: one that points back up
+    // would make the walk endless. The window is repainted now and then on a long walk.
+    CWaitCursor wait;
+    std::vector<HTREEITEM> pending{hItem};
+    DWORD dwLastPaint = ::GetTickCount();
+    while (!pending.empty())
+    {
+        HTREEITEM hNext = pending.back();
+        pending.pop_back();
+        if (!ItemHasChildren(hNext))
+            continue;
+        CFileTreeCtrlItemInfo* pItem = GetItemInfo(hNext);
+        if (hNext != hItem && pItem && !pItem->FullPath.IsEmpty())
+        {
+            const DWORD dwAttributes = QueryAttributes(pItem->FullPath);
+            if (dwAttributes != INVALID_FILE_ATTRIBUTES && (dwAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+                continue;
+        }
+        Expand(hNext, nCode);
+        const size_t nFirst = pending.size();
+        for (HTREEITEM hChild = GetChildItem(hNext); hChild; hChild = GetNextSiblingItem(hChild))
+            pending.push_back(hChild);
+        std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(nFirst), pending.end());
+        if (::GetTickCount() - dwLastPaint >= 100)
+        {
+            MSG msg;
+            while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE | PM_QS_PAINT))
+                ::DispatchMessageW(&msg);
+            dwLastPaint = ::GetTickCount();
+        }
+    }
 }
 
 void CFileTreeCtrl::ResetSpecialItems()

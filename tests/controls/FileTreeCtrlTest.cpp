@@ -1,5 +1,6 @@
 // The folder tree in a real window under Xvfb, on fixture folders on drive C:.
 #include "FileTreeTestSupport.h"
+#include "FolderLink.h"
 #include <algorithm>
 #include <iterator>
 
@@ -1242,6 +1243,42 @@ TEST_F(FileTreeTest, KeysWhileEditingGoToTheEditBox)
     Key(WM_KEYDOWN, VK_F5);
     EXPECT_EQ(tree.refreshCount, 2);
     EXPECT_TRUE(SamePath(tree.GetSelectedPath(), fx.Path()));
+}
+
+// Expand Folder does not go through a link (a junction, or a Unix link under Wine) that leads
+// back up: it expands what lies below and leaves the link as it is.
+TEST_F(FileTreeTest, ExpandingABranchDoesNotFollowLinks)
+{
+    fx.Folder(L"top");
+    fx.Folder(L"top\\inner");
+    fx.Folder(L"top\\inner\\deep");
+    ASSERT_TRUE(MakeFolderLink(std::wstring(fx(L"top\\inner\\up")), std::wstring(fx(L"top"))));
+    ASSERT_TRUE(Exists(fx(L"top\\inner\\up\\inner\\deep"))) << "the link leads back up";
+    Build();
+    HTREEITEM root = tree.SetSelectedPath(fx.Path(), TRUE);
+    HTREEITEM top = tree.FindChildByName(root, L"top");
+    ASSERT_NE(top, nullptr);
+    const DWORD start = ::GetTickCount();
+    tree.ExpandBranch(top, TVE_EXPAND);
+    EXPECT_LT(::GetTickCount() - start, 5000u);
+    HTREEITEM inner = tree.FindChildByName(top, L"inner");
+    ASSERT_NE(inner, nullptr);
+    EXPECT_TRUE(tree.IsItemExpanded(inner));
+    EXPECT_EQ(tree.ChildNames(inner), Names({L"deep", L"up"}));
+    HTREEITEM up = tree.FindChildByName(inner, L"up");
+    EXPECT_FALSE(tree.IsItemExpanded(up));
+    // Nothing below the link was read: the branch holds the three items of the disk.
+    int count = 0;
+    std::vector<HTREEITEM> walk{top};
+    while (!walk.empty())
+    {
+        HTREEITEM h = walk.back();
+        walk.pop_back();
+        for (HTREEITEM c = tree.GetChildItem(h); c; c = tree.GetNextSiblingItem(c), ++count)
+            walk.push_back(c);
+    }
+    EXPECT_EQ(count, 3);
+    RemoveFolderLink(std::wstring(fx(L"top\\inner\\up")));
 }
 
 TEST_F(FileTreeTest, BranchesCopyAndExpandWithTheirRecords)

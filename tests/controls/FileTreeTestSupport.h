@@ -86,6 +86,13 @@ public:
                 if (name == L"." || name == L"..")
                     continue;
                 CString child = path + L"\\" + name;
+                // A link goes by itself: what it leads to may be the fixture's own parent.
+                if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+                {
+                    if (!::RemoveDirectoryW(child))
+                        ::DeleteFileW(child);
+                    continue;
+                }
                 ::SetFileAttributesW(child, FILE_ATTRIBUTE_NORMAL);
                 if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
                     RemoveTree(child);
