@@ -22,6 +22,13 @@ CString FormatSelectionSummary(int selectedCount, double sizeMB, double seconds)
 // extension).
 bool IsValidNewFileName(const CString& name);
 
+// Renames the file oldName in folder (ending with a separator) to newName, and answers whether
+// the folder now holds the file under exactly newName. A change of letter case only goes
+// through a temporary name. On failure nameOnDisk (when given) gets the name the file has on
+// disk, oldName when it cannot be found.
+bool RenameFileInFolder(const CString& folder, const CString& oldName, const CString& newName,
+                        CString* nameOnDisk = nullptr);
+
 // The indexes, in ascending order, of the paths that repeat an earlier path (compared ignoring
 // case, as the file system does); the earliest of a group is not among them.
 std::vector<int> FindRepeatedPaths(const CStringArray& paths);

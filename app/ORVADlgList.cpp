@@ -11,6 +11,7 @@
 
 #include "AppGlobals.h"
 #include "ListCommands.h"
+#include "ShellItemCommands.h"
 #include "Processing.h"
 
 namespace {
@@ -188,15 +189,9 @@ void CORVADlg::OnProperties()
     int row = FirstSelectedRow(m_wndList);
     if (row < 0)
         return;
-    CString path = RowPath(m_wndList, row);
-    SHELLEXECUTEINFOW info = {};
-    info.cbSize = sizeof(info);
-    info.fMask = SEE_MASK_INVOKEIDLIST;
-    info.hwnd = m_hWnd;
-    info.lpVerb = L"Properties";
-    info.lpFile = path;
-    info.nShow = SW_SHOWNORMAL;
-    ::ShellExecuteExW(&info);
+    // The shell's sheet for the file, as the folder tree shows it (see ShellShowProperties for
+    // the call that works under Wine too).
+    ShellShowProperties(m_hWnd, RowPath(m_wndList, row));
 }
 
 void CORVADlg::OnRenameFile()
@@ -217,12 +212,13 @@ LRESULT CORVADlg::OnReportItemEdited(WPARAM wParam, LPARAM)
     const CString folder = m_wndList.GetItemText(row, COL_PATH);
     // A name with a separator would move the file out of its folder, and names that the file
     // system cannot keep as given (trailing dots, devices) would leave the row naming no file.
-    bool renamed = !oldName.IsEmpty() && IsValidNewFileName(newName) &&
-                   ::MoveFileW(folder + oldName, folder + newName);
-    if (!renamed)
+    // A rename that changes only the letter case is checked on disk as well: the row must not
+    // show a name that the file does not have.
+    CString nameOnDisk;
+    if (!RenameFileInFolder(folder, oldName, newName, &nameOnDisk))
     {
         AfxMessageBox(L"Fail to Rename File!", MB_OK);
-        m_wndList.SetItemText(row, COL_NAME, oldName);
+        m_wndList.SetItemText(row, COL_NAME, nameOnDisk);
     }
     return 0;
 }

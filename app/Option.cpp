@@ -85,6 +85,11 @@ void COption::DoDataExchange(CDataExchange* pDX)
 BOOL COption::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    // The count's arrows are tied to their field once: tying them again (Reset shows the settings
+    // anew) narrows the field a second time and leaves the arrows drawn nowhere until the field
+    // is enabled again.
+    m_wndCountSpin.SetBuddy(GetDlgItem(IDC_OPT_COUNT));
+    m_wndCountSpin.SetRange32(kMinCount, kMaxCount);
     ShowSettings();
     return TRUE;
 }
@@ -120,8 +125,6 @@ void COption::ShowSettings()
     m_wndLength.SetFormat(L"HH:mm:ss");
     m_wndLength.SetTime(&time);
 
-    m_wndCountSpin.SetBuddy(GetDlgItem(IDC_OPT_COUNT));
-    m_wndCountSpin.SetRange32(kMinCount, kMaxCount);
     m_wndCountSpin.SetPos32(Clamp<int>(g_nSplitCount, kMinCount, kMaxCount));
 
     const int mode = g_nSplitMode >= 0 && g_nSplitMode <= 2 ? g_nSplitMode : 0;

@@ -1,6 +1,9 @@
 // CFileTreeCtrl: construction, the item records and how the tree is filled (special folders,
 // drives, folders and files, the network).
 #include "FileTreeCtrl.h"
+#include <algorithm>
+#include <vector>
+#include "ShellItemCommands.h"
 #include "ShareEnumerator.h"
 #include "SystemImageList.h"
 #include <commdlg.h>
@@ -10,6 +13,7 @@
 #include <vector>
 
 const UINT WM_FILETREECTRLUPDATECHANGE = ::RegisterWindowMessageW(L"FileTreeCtrlUpdateChange");
+const UINT WM_FILETREECTRLRENAMEREFUSED = ::RegisterWindowMessageW(L"FileTreeCtrlRenameRefused");
 
 namespace {
 
@@ -55,6 +59,7 @@ BEGIN_MESSAGE_MAP(CFileTreeCtrl, CTreeCtrl)
     ON_NOTIFY_REFLECT_EX(TVN_SELCHANGEDW, OnSelChanged)
     ON_NOTIFY_REFLECT_EX(TVN_DELETEITEMW, OnDeleteItem)
     ON_REGISTERED_MESSAGE(WM_FILETREECTRLUPDATECHANGE, OnUpdateChange)
+    ON_REGISTERED_MESSAGE(WM_FILETREECTRLRENAMEREFUSED, OnRenameRefused)
 END_MESSAGE_MAP()
 
 // ---------------------------------------------------------------------------------------------
@@ -277,9 +282,14 @@ DWORD CFileTreeCtrl::NetCloseEnum(HANDLE hEnum)
     return fn ? fn(hEnum) : ERROR_NO_NETWORK;
 }
 
-BOOL CFileTreeCtrl::ShellExecuteItem(SHELLEXECUTEINFOW* pInfo)
+BOOL CFileTreeCtrl::ShellOpen(HWND hOwner, const CString& sPath, PCIDLIST_ABSOLUTE pidl)
 {
-    return ::ShellExecuteExW(pInfo);
+    return ShellOpenItem(hOwner, sPath, pidl);
+}
+
+BOOL CFileTreeCtrl::ShellProperties(HWND hOwner, const CString& sPath, PCIDLIST_ABSOLUTE pidl)
+{
+    return ShellShowProperties(hOwner, sPath, pidl);
 }
 
 int CFileTreeCtrl::ShellFileOperation(SHFILEOPSTRUCTW* pOperation)
@@ -364,11 +374,39 @@ void CFileTreeCtrl::ClearChildrenFlagIfEmpty(HTREEITEM hParent)
 
 void CFileTreeCtrl::ExpandBranch(HTREEITEM hItem, UINT nCode)
 {
-    if (!ItemHasChildren(hItem))
-        return;
-    Expand(hItem, nCode);
-    for (HTREEITEM hChild = GetChildItem(hItem); hChild; hChild = GetNextSiblingItem(hChild))
-        ExpandBranch(hChild, nCode);
+    // Depth first with a list of its own rather than by recursion: a deep tree cannot run out
+    // of stack. Links and junctions (reparse points; Wine reports a Unix link to a folder as one
+    // too) are not entered, as the file loader does not enter them: one that points back up
+    // would make the walk endless. The window is repainted now and then on a long walk.
+    CWaitCursor wait;
+    std::vector<HTREEITEM> pending{hItem};
+    DWORD dwLastPaint = ::GetTickCount();
+    while (!pending.empty())
+    {
+        HTREEITEM hNext = pending.back();
+        pending.pop_back();
+        if (!ItemHasChildren(hNext))
+            continue;
+        CFileTreeCtrlItemInfo* pItem = GetItemInfo(hNext);
+        if (hNext != hItem && pItem && !pItem->FullPath.IsEmpty())
+        {
+            const DWORD dwAttributes = QueryAttributes(pItem->FullPath);
+            if (dwAttributes != INVALID_FILE_ATTRIBUTES && (dwAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+                continue;
+        }
+        Expand(hNext, nCode);
+        const size_t nFirst = pending.size();
+        for (HTREEITEM hChild = GetChildItem(hNext); hChild; hChild = GetNextSiblingItem(hChild))
+            pending.push_back(hChild);
+        std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(nFirst), pending.end());
+        if (::GetTickCount() - dwLastPaint >= 100)
+        {
+            MSG msg;
+            while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE | PM_QS_PAINT))
+                ::DispatchMessageW(&msg);
+            dwLastPaint = ::GetTickCount();
+        }
+    }
 }
 
 void CFileTreeCtrl::ResetSpecialItems()

@@ -15,6 +15,8 @@
 
 // Registered message that the change watcher posts to the tree.
 extern const UINT WM_FILETREECTRLUPDATECHANGE;
+// Posted to the tree itself after a refused rename, to say why once the label edit has ended.
+extern const UINT WM_FILETREECTRLRENAMEREFUSED;
 
 class CFileTreeCtrl : public CTreeCtrl
 {
@@ -99,7 +101,10 @@ public:
                               LPHANDLE phEnum);
     virtual DWORD NetEnumResource(HANDLE hEnum, LPDWORD pdwCount, LPVOID pBuffer, LPDWORD pdwSize);
     virtual DWORD NetCloseEnum(HANDLE hEnum);
-    virtual BOOL ShellExecuteItem(SHELLEXECUTEINFOW* pInfo);
+    // Open and the property sheet of an item: by its path, or, for an item without one (My
+    // Computer, the network), by the shell's item list of it.
+    virtual BOOL ShellOpen(HWND hOwner, const CString& sPath, PCIDLIST_ABSOLUTE pidl);
+    virtual BOOL ShellProperties(HWND hOwner, const CString& sPath, PCIDLIST_ABSOLUTE pidl);
     virtual int ShellFileOperation(SHFILEOPSTRUCTW* pOperation);
 
     BOOL PreTranslateMessage(MSG* pMsg) override;
@@ -230,6 +235,12 @@ protected:
     // The selected item while the tree deletes it: the selection change that follows must not
     // put the dead handle into the history.
     HTREEITEM m_hDeletedSelection = nullptr;
+    // The folder that Create Folder has just made and whose first label edit runs: a refused
+    // name removes it again (it is still empty), so that no unwanted "New Folder" stays.
+    HTREEITEM m_hJustCreated = nullptr;
+    // What the posted WM_FILETREECTRLRENAMEREFUSED reports, and the folder it removes.
+    CString m_sRenameRefusal;
+    HTREEITEM m_hRefusedNewFolder = nullptr;
     HTREEITEM m_hHistoryStepFrom = nullptr;
     int m_nHistoryStepDepth = 0;
     BOOL m_bHistoryStepWasUpdating = FALSE;
@@ -248,6 +259,7 @@ protected:
     afx_msg BOOL OnSelChanged(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg BOOL OnDeleteItem(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg LRESULT OnUpdateChange(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnRenameRefused(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -258,7 +270,9 @@ private:
     HTREEITEM FindServerParent(HTREEITEM hFindFrom) const;
     HTREEITEM InsertSpecialFolder(int nFolder, BYTE nNodeType, CString* pPath);
     BOOL OpenItem(HTREEITEM hItem);
-    BOOL ExecuteOnItem(HTREEITEM hItem, LPCWSTR pszVerb, BOOL bAllowed);
+    // The shell's item list of an item that has no path (free with CoTaskMemFree); none for
+    // every other item.
+    PIDLIST_ABSOLUTE ShellItemListOf(HTREEITEM hItem) const;
     void AddToHistory(HTREEITEM hItem);
     // One history step for an operation that selects items on its way (a path lookup, a delete,
     // a refresh): the changes inside are not recorded; at the end the item selected before goes

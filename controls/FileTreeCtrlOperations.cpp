@@ -1,6 +1,7 @@
 // CFileTreeCtrl: what the user does to the items (open, rename, delete, create a folder), the
 // selection history, and the mouse, menu and key handling that leads there.
 #include "FileTreeCtrl.h"
+#include "ShellItemCommands.h"
 #include <shellapi.h>
 #include <windowsx.h>
 
@@ -31,29 +32,40 @@ BOOL CFileTreeCtrl::Rename(HTREEITEM hItem)
     return EditLabel(hItem) != nullptr;
 }
 
-BOOL CFileTreeCtrl::ExecuteOnItem(HTREEITEM hItem, LPCWSTR pszVerb, BOOL bAllowed)
+PIDLIST_ABSOLUTE CFileTreeCtrl::ShellItemListOf(HTREEITEM hItem) const
 {
-    if (!bAllowed || !hItem)
-        return FALSE;
-    CString sPath = ItemToPath(hItem);
-    SHELLEXECUTEINFOW sei = {};
-    sei.cbSize = sizeof(sei);
-    sei.fMask = SEE_MASK_INVOKEIDLIST;
-    sei.hwnd = ShellOwner();
-    sei.lpVerb = pszVerb;
-    sei.lpFile = sPath;
-    sei.nShow = SW_SHOW;
-    return ShellExecuteItem(&sei);
+    CFileTreeCtrlItemInfo* pItem = GetItemInfo(hItem);
+    if (!pItem || !pItem->FullPath.IsEmpty())
+        return nullptr;
+    int nFolder = -1;
+    if (pItem->NodeType == CFileTreeCtrlItemInfo::MyComputer)
+        nFolder = CSIDL_DRIVES;
+    else if (pItem->NodeType == CFileTreeCtrlItemInfo::Network && hItem == m_hNetworkRoot)
+        nFolder = CSIDL_NETWORK;
+    PIDLIST_ABSOLUTE pidl = nullptr;
+    if (nFolder < 0 || FAILED(::SHGetSpecialFolderLocation(nullptr, nFolder, &pidl)))
+        return nullptr;
+    return pidl;
 }
 
 BOOL CFileTreeCtrl::ShowProperties(HTREEITEM hItem)
 {
-    return ExecuteOnItem(hItem, L"properties", m_bAllowProperties);
+    if (!m_bAllowProperties || !hItem)
+        return FALSE;
+    PIDLIST_ABSOLUTE pidl = ShellItemListOf(hItem);
+    const BOOL bShown = ShellProperties(ShellOwner(), ItemToPath(hItem), pidl);
+    ::CoTaskMemFree(pidl);
+    return bShown;
 }
 
 BOOL CFileTreeCtrl::Open(HTREEITEM hItem)
 {
-    return ExecuteOnItem(hItem, nullptr, m_bAllowOpen);
+    if (!m_bAllowOpen || !hItem)
+        return FALSE;
+    PIDLIST_ABSOLUTE pidl = ShellItemListOf(hItem);
+    const BOOL bOpened = ShellOpen(ShellOwner(), ItemToPath(hItem), pidl);
+    ::CoTaskMemFree(pidl);
+    return bOpened;
 }
 
 BOOL CFileTreeCtrl::Delete(HTREEITEM hItem)
@@ -165,7 +177,7 @@ HTREEITEM CFileTreeCtrl::CreateFolder(HTREEITEM hParentItem, CString& sNewFolder
         if (hNewItem)
         {
             Select(hNewItem, TVGN_CARET);
-            Rename(hNewItem);
+            m_hJustCreated = Rename(hNewItem) ? hNewItem : nullptr;
         }
     }
     ResumeMonitoring(bWasMonitoring, sMonitored);
@@ -361,22 +373,72 @@ BOOL CFileTreeCtrl::OnBeginLabelEdit(NMHDR* pNMHDR, LRESULT* pResult)
     return TRUE;
 }
 
+namespace {
+
+// The system's text for a Win32 error code, without the line break at its end.
+CString SystemReason(DWORD dwError)
+{
+    LPWSTR pszText = nullptr;
+    CString sText;
+    if (::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                             FORMAT_MESSAGE_IGNORE_INSERTS,
+                         nullptr, dwError, 0, reinterpret_cast<LPWSTR>(&pszText), 0, nullptr) &&
+        pszText)
+        sText = pszText;
+    ::LocalFree(pszText);
+    sText.TrimRight();
+    return sText;
+}
+
+// Whether SHFileOperationW's result is a Win32 error code. The values of its own older table
+// (0x71 to 0x88, 0xB7, 0x402, 0x10000 and above) mean something else under the same numbers.
+bool IsWin32Result(int nResult)
+{
+    return nResult > 0 && !(nResult >= 0x71 && nResult <= 0x88) && nResult != 0xB7 && nResult != 0x402 &&
+           nResult < 0x10000;
+}
+
+}  // namespace
+
 BOOL CFileTreeCtrl::OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult)
 {
     auto* pDispInfo = reinterpret_cast<NMTVDISPINFOW*>(pNMHDR);
     *pResult = 0;
+    HTREEITEM hItem = pDispInfo->item.hItem;
+    const bool bJustCreated = hItem && hItem == m_hJustCreated;
+    m_hJustCreated = nullptr;
+    // Escape, an empty label or the label as it was: nothing to rename (a new folder keeps the
+    // name it was made with).
     if (!pDispInfo->item.pszText)
         return FALSE;
-    HTREEITEM hItem = pDispInfo->item.hItem;
     CFileTreeCtrlItemInfo* pItem = GetItemInfo(hItem);
     if (!pItem)
         return FALSE;
-
-    // A name that is empty, a dot name or one with separators or wildcards would not be a
-    // rename inside the folder ("..\x" would move it out): keep the old label.
     CString sText = pDispInfo->item.pszText;
-    if (!IsValidItemName(sText))
+    if (sText.IsEmpty() || sText == GetItemText(hItem))
         return FALSE;
+
+    // The box that says why waits for the end of the edit (a message posted to the tree): the
+    // label editor is still being taken down here, and a refused new folder is removed.
+    // The edit can end twice (Wine's tree ends it again when the editor loses the focus): one
+    // refusal is told once.
+    auto refuse = [&](DWORD dwError, const CString& sReason) {
+        if (!m_sRenameRefusal.IsEmpty())
+            return FALSE;
+        CString sWhy = sReason.IsEmpty() ? SystemReason(dwError) : sReason;
+        if (sWhy.IsEmpty())
+            sWhy.Format(L"Error %lu.", dwError);
+        m_sRenameRefusal.Format(L"\"%s\" cannot be renamed to \"%s\".\n\n%s", GetItemText(hItem).GetString(),
+                                sText.GetString(), sWhy.GetString());
+        m_hRefusedNewFolder = bJustCreated ? hItem : nullptr;
+        PostMessage(WM_FILETREECTRLRENAMEREFUSED);
+        return FALSE;
+    };
+
+    // A name that is a dot name or has separators or wildcards would not be a rename inside the
+    // folder ("..\x" would move it out): keep the old label.
+    if (!IsValidItemName(sText))
+        return refuse(ERROR_INVALID_NAME, CString());
 
     CString sOldPath = pItem->FullPath;
     // The new path stays in the item's own folder.
@@ -400,10 +462,12 @@ BOOL CFileTreeCtrl::OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult)
     wmemcpy(pszTo, sNewPath.GetString(), nNew);
     pszTo[nNew] = pszTo[nNew + 1] = L'\0';
 
+    // The shell's own error window shows on Windows and not under Wine; without it the reason is
+    // told the same way on both (below).
     SHFILEOPSTRUCTW op = {};
     op.hwnd = ShellOwner();
     op.wFunc = FO_RENAME;
-    op.fFlags = FOF_ALLOWUNDO;
+    op.fFlags = FOF_ALLOWUNDO | FOF_NOERRORUI;
     op.pFrom = pszFrom;
     op.pTo = pszTo;
 
@@ -431,8 +495,55 @@ BOOL CFileTreeCtrl::OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult)
                 Expand(hItem, TVE_EXPAND);
         }
     }
+    else
+    {
+        // The shell's result is not always a system error code: an existing name is told as
+        // such, a system code by its text, anything else as a name that cannot be had.
+        const bool bSameItem = sOldPath.CompareNoCase(sNewPath) == 0;
+        DWORD dwError = ERROR_INVALID_NAME;
+        if (!bSameItem && QueryAttributes(sNewPath) != INVALID_FILE_ATTRIBUTES)
+            dwError = ERROR_ALREADY_EXISTS;
+        else if (IsWin32Result(nResult) && !(nResult == ERROR_CANCELLED && op.fAnyOperationsAborted))
+            dwError = static_cast<DWORD>(nResult);
+        refuse(dwError, CString());
+    }
     ResumeMonitoring(bWasMonitoring, sMonitored);
     return FALSE;
+}
+
+LRESULT CFileTreeCtrl::OnRenameRefused(WPARAM, LPARAM)
+{
+    CString sText = m_sRenameRefusal;
+    HTREEITEM hNewFolder = m_hRefusedNewFolder;
+    m_sRenameRefusal.Empty();
+    m_hRefusedNewFolder = nullptr;
+    if (sText.IsEmpty())
+        return 0;
+    // The folder that Create Folder made for the refused name goes again, while it is empty.
+    CFileTreeCtrlItemInfo* pNew = hNewFolder ? GetItemInfo(hNewFolder) : nullptr;
+    if (pNew)
+    {
+        BOOL bWasMonitoring;
+        CString sMonitored;
+        PauseMonitoring(bWasMonitoring, sMonitored);
+        if (::RemoveDirectoryW(pNew->FullPath))
+        {
+            ::SHChangeNotify(SHCNE_RMDIR, SHCNF_PATHW, pNew->FullPath.GetString(), nullptr);
+            sText += L"\n\nThe new folder was not kept.";
+            HTREEITEM hParent = GetParentItem(hNewFolder);
+            BeginHistoryStep();
+            if (DeleteItem(hNewFolder) && hParent)
+            {
+                Select(hParent, TVGN_CARET);
+                if (!GetChildItem(hParent))
+                    SetChildrenFlag(hParent, 0);
+            }
+            EndHistoryStep();
+        }
+        ResumeMonitoring(bWasMonitoring, sMonitored);
+    }
+    ::MessageBoxW(::GetAncestor(m_hWnd, GA_ROOT), sText, L"Rename", MB_OK | MB_ICONERROR);
+    return 0;
 }
 
 BOOL CFileTreeCtrl::OnDblClick(NMHDR* /*pNMHDR*/, LRESULT* pResult)

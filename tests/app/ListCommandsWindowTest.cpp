@@ -235,6 +235,43 @@ TEST_F(ListCommandsWindow, RenameRefusesBadNamesAndRestoresTheCell)
     EXPECT_FALSE(Exists(dir + L"\\song.mp3"));
 }
 
+// A rename that changes only the letter case renames the file on disk too (under Wine a plain
+// move answers success and keeps the old name), one after another on the same row.
+TEST_F(ListCommandsWindow, RenameThatChangesOnlyTheCaseRenamesTheFile)
+{
+    const std::wstring dir = testaudio::TempDir(L"rename-case");
+    WriteFile(dir + L"\\t1.mp3");
+    const int row = AddRow(Folder(dir), L"t1.mp3");
+    BoxAnswers boxes;
+    auto onDisk = [&](const std::wstring& name) {
+        WIN32_FIND_DATAW fd;
+        HANDLE h = ::FindFirstFileW((dir + L"\\" + name).c_str(), &fd);
+        if (h == INVALID_HANDLE_VALUE) return std::wstring();
+        ::FindClose(h);
+        return std::wstring(fd.cFileName);
+    };
+    for (const wchar_t* name : {L"T1.mp3", L"T1.MP3", L"t1.Mp3", L"t1.Mp3"}) {
+        SelectOnly({row});
+        s.SendCommand(ID_RENAME_FILE);
+        ASSERT_TRUE(List().IsEditing());
+        List().GetEditor()->SetWindowText(name);
+        List().EndEdit(TRUE);
+        MainDlgSession::Pump(10);
+        EXPECT_TRUE(boxes.shown.empty()) << name;
+        EXPECT_EQ(List().GetItemText(row, COL_NAME), name);
+        EXPECT_EQ(onDisk(name), name);
+    }
+    // One file, no temporary left behind.
+    WIN32_FIND_DATAW fd;
+    int files = 0;
+    HANDLE h = ::FindFirstFileW((dir + L"\\*").c_str(), &fd);
+    do
+        files += !(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    while (::FindNextFileW(h, &fd));
+    ::FindClose(h);
+    EXPECT_EQ(files, 1);
+}
+
 TEST_F(ListCommandsWindow, DeleteFilesKeepsTheRowOfAFileThatCouldNotBeDeleted)
 {
     const std::wstring dir = testaudio::TempDir(L"delete");

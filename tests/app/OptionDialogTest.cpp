@@ -548,13 +548,23 @@ TEST_F(OptionDialog, ResetThenCancelKeepsTheDefaults)
         answers.erase(answers.begin());
         return answer;
     });
+    // The count field and its arrows keep their places (the arrows beside the field, not
+    // narrowing it again) through a Reset.
+    auto countRects = [](HWND dlg) {
+        std::pair<CRect, CRect> rects;
+        ::GetWindowRect(::GetDlgItem(dlg, IDC_OPT_COUNT), &rects.first);
+        ::GetWindowRect(::GetDlgItem(dlg, IDC_OPT_COUNT_SPIN), &rects.second);
+        return rects;
+    };
     EXPECT_EQ(IDCANCEL, Run([&](OptionDlg& d) {
+        const auto countBefore = countRects(d.m_hWnd);
         d.Click(IDC_OPT_RESET);  // answered No: nothing changes
         EXPECT_TRUE(PathFileExistsW(file));
         EXPECT_EQ(g_nSplitLength, 300);
 
         d.Click(IDC_OPT_RESET);
         EXPECT_TRUE(d.Open());
+        EXPECT_EQ(countRects(d.m_hWnd), countBefore);
         EXPECT_FALSE(PathFileExistsW(file));
         EXPECT_EQ(Shown(d), L"00:01:00");
         EXPECT_EQ(d.Text(IDC_OPT_COUNT), L"2");

@@ -1,5 +1,6 @@
 // The folder tree in a real window under Xvfb, on fixture folders on drive C:.
 #include "FileTreeTestSupport.h"
+#include "FolderLink.h"
 #include <algorithm>
 #include <iterator>
 
@@ -48,6 +49,8 @@ protected:
         ASSERT_NE(edit, nullptr);
         ::SetWindowTextW(edit, text);
         ::SendMessageW(tree.GetSafeHwnd(), TVM_ENDEDITLABELNOW, FALSE, 0);
+        // What the tree posts after the edit (a refused name's box) comes before the next step.
+        PumpUntil(nullptr, 20);
     }
 
     void Key(UINT message, WPARAM key)
@@ -588,6 +591,7 @@ TEST_F(FileTreeTest, CreateAndRenameFolders)
     EXPECT_TRUE(SamePath(tree.ItemToPath(created), fx(L"Made")));
 
     // Typed names that are not a plain name are refused; the folder and its label stay.
+    BoxAnswerer answerer;
     for (const wchar_t* bad : {L"..\\escaped", L"", L"..", L"a:b", L"x/y", L"*"})
     {
         ASSERT_TRUE(tree.Rename(created)) << CStringA(bad).GetString();
@@ -631,6 +635,71 @@ TEST_F(FileTreeTest, CreateAndRenameFolders)
     EXPECT_FALSE(tree.Rename(c));
     EXPECT_EQ(tree.EditLabel(c), nullptr);
     EXPECT_FALSE(tree.Rename(tree.GetDesktopItem()));
+}
+
+// A refused rename says why (under Wine the shell shows no window of its own), and a folder that
+// Create Folder made for a name that cannot be had does not stay behind as "New Folder".
+TEST_F(FileTreeTest, RefusedRenamesSayWhy)
+{
+    fx.Folder(L"keep");
+    fx.Folder(L"other");
+    tree.m_bAllowRename = tree.m_bAllowCreateFolder = TRUE;
+    Build();
+    HTREEITEM root = tree.SetSelectedPath(fx.Path(), TRUE);
+    HTREEITEM keep = tree.FindChildByName(root, L"keep");
+    ASSERT_NE(keep, nullptr);
+    const CString exists = L"\"keep\" cannot be renamed to \"other\".";
+    struct Case
+    {
+        const wchar_t* name;
+        bool newFolder;       // typed right after Create Folder
+    } cases[] = {{L"other", false}, {L"Bad:Name?", false}, {L"..\\Escaped", false}, {L"other", true},
+                 {L"Bad:Name?", true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << CStringA(c.name).GetString() << (c.newFolder ? " new" : ""));
+        BoxAnswerer answerer;
+        HTREEITEM item = keep;
+        if (c.newFolder)
+        {
+            CString path;
+            item = tree.CreateFolder(root, path);
+            ASSERT_NE(item, nullptr);
+            ASSERT_TRUE(Exists(fx(L"New Folder")));
+        }
+        else
+            ASSERT_TRUE(tree.Rename(keep));
+        const CString before = tree.Text(item);
+        TypeLabel(c.name);
+        const std::vector<CString> texts = answerer.Texts();
+        ASSERT_EQ(texts.size(), 1u);
+        CString said;
+        said.Format(L"\"%s\" cannot be renamed to \"%s\".", before.GetString(), c.name);
+        EXPECT_EQ(texts[0].Find(said), 0) << CStringA(texts[0]).GetString();
+        EXPECT_GT(texts[0].GetLength(), said.GetLength() + 4) << "a reason follows";
+        if (c.newFolder) EXPECT_NE(texts[0].Find(L"not kept"), -1) << CStringA(texts[0]).GetString();
+        EXPECT_TRUE(Exists(fx(L"keep")));
+        EXPECT_TRUE(Exists(fx(L"other")));
+        EXPECT_FALSE(Exists(fx.Path() + L"\\..\\Escaped"));
+        if (c.newFolder)
+        {
+            EXPECT_FALSE(Exists(fx(L"New Folder")));
+            EXPECT_EQ(tree.FindChildByName(root, L"New Folder"), nullptr);
+            EXPECT_EQ(tree.GetSelectedItem(), root);
+        }
+        else
+            EXPECT_STREQ(tree.Text(keep).GetString(), L"keep");
+    }
+    // The name it had, or none typed: nothing to say, and a new folder keeps its name.
+    BoxAnswerer answerer;
+    ASSERT_TRUE(tree.Rename(keep));
+    TypeLabel(L"keep");
+    CString path;
+    HTREEITEM made = tree.CreateFolder(root, path);
+    ASSERT_NE(made, nullptr);
+    TypeLabel(L"");
+    EXPECT_TRUE(answerer.Texts().empty());
+    EXPECT_TRUE(Exists(fx(L"New Folder")));
 }
 
 TEST_F(FileTreeTest, RenamingAFileWithAHiddenExtensionKeepsTheExtension)
@@ -1174,6 +1243,42 @@ TEST_F(FileTreeTest, KeysWhileEditingGoToTheEditBox)
     Key(WM_KEYDOWN, VK_F5);
     EXPECT_EQ(tree.refreshCount, 2);
     EXPECT_TRUE(SamePath(tree.GetSelectedPath(), fx.Path()));
+}
+
+// Expand Folder does not go through a link (a junction, or a Unix link under Wine) that leads
+// back up: it expands what lies below and leaves the link as it is.
+TEST_F(FileTreeTest, ExpandingABranchDoesNotFollowLinks)
+{
+    fx.Folder(L"top");
+    fx.Folder(L"top\\inner");
+    fx.Folder(L"top\\inner\\deep");
+    ASSERT_TRUE(MakeFolderLink(std::wstring(fx(L"top\\inner\\up")), std::wstring(fx(L"top"))));
+    ASSERT_TRUE(Exists(fx(L"top\\inner\\up\\inner\\deep"))) << "the link leads back up";
+    Build();
+    HTREEITEM root = tree.SetSelectedPath(fx.Path(), TRUE);
+    HTREEITEM top = tree.FindChildByName(root, L"top");
+    ASSERT_NE(top, nullptr);
+    const DWORD start = ::GetTickCount();
+    tree.ExpandBranch(top, TVE_EXPAND);
+    EXPECT_LT(::GetTickCount() - start, 5000u);
+    HTREEITEM inner = tree.FindChildByName(top, L"inner");
+    ASSERT_NE(inner, nullptr);
+    EXPECT_TRUE(tree.IsItemExpanded(inner));
+    EXPECT_EQ(tree.ChildNames(inner), Names({L"deep", L"up"}));
+    HTREEITEM up = tree.FindChildByName(inner, L"up");
+    EXPECT_FALSE(tree.IsItemExpanded(up));
+    // Nothing below the link was read: the branch holds the three items of the disk.
+    int count = 0;
+    std::vector<HTREEITEM> walk{top};
+    while (!walk.empty())
+    {
+        HTREEITEM h = walk.back();
+        walk.pop_back();
+        for (HTREEITEM c = tree.GetChildItem(h); c; c = tree.GetNextSiblingItem(c), ++count)
+            walk.push_back(c);
+    }
+    EXPECT_EQ(count, 3);
+    RemoveFolderLink(std::wstring(fx(L"top\\inner\\up")));
 }
 
 TEST_F(FileTreeTest, BranchesCopyAndExpandWithTheirRecords)

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -85,6 +86,13 @@ public:
                 if (name == L"." || name == L"..")
                     continue;
                 CString child = path + L"\\" + name;
+                // A link goes by itself: what it leads to may be the fixture's own parent.
+                if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+                {
+                    if (!::RemoveDirectoryW(child))
+                        ::DeleteFileW(child);
+                    continue;
+                }
                 ::SetFileAttributesW(child, FILE_ATTRIBUTE_NORMAL);
                 if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
                     RemoveTree(child);
@@ -209,9 +217,14 @@ public:
         delete reinterpret_cast<Enumeration*>(handle);
         return NO_ERROR;
     }
-    BOOL ShellExecuteItem(SHELLEXECUTEINFOW* info) override
+    BOOL ShellOpen(HWND, const CString&, PCIDLIST_ABSOLUTE) override
     {
-        shellVerbs.push_back(info->lpVerb ? CString(info->lpVerb) : CString(L"open"));
+        shellVerbs.push_back(L"open");
+        return TRUE;
+    }
+    BOOL ShellProperties(HWND, const CString&, PCIDLIST_ABSOLUTE) override
+    {
+        shellVerbs.push_back(L"properties");
         return TRUE;
     }
     void Refresh() override
@@ -272,6 +285,12 @@ public:
         m_thread.join();
     }
     int Answered() const { return m_answered; }
+    // The texts of the boxes answered so far, in order.
+    std::vector<CString> Texts()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_texts;
+    }
 
 private:
     static BOOL CALLBACK Visit(HWND hwnd, LPARAM param)
@@ -283,6 +302,12 @@ private:
         ::GetClassNameW(hwnd, cls, 64);
         if (pid == ::GetCurrentProcessId() && wcscmp(cls, L"#32770") == 0 && ::IsWindowVisible(hwnd))
         {
+            wchar_t text[1024] = {};
+            ::GetDlgItemTextW(hwnd, 0xFFFF, text, 1024);  // a message box's text
+            {
+                std::lock_guard<std::mutex> lock(self->m_mutex);
+                self->m_texts.push_back(text);
+            }
             int id = ::GetDlgItem(hwnd, IDYES) ? IDYES : IDOK;
             ::PostMessageW(hwnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
                            reinterpret_cast<LPARAM>(::GetDlgItem(hwnd, id)));
@@ -293,6 +318,8 @@ private:
 
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_answered{0};
+    std::mutex m_mutex;
+    std::vector<CString> m_texts;
     std::thread m_thread;
 };
 
