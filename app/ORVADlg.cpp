@@ -444,7 +444,14 @@ BOOL CORVADlg::OnInitDialog()
 
     FormatEncoderSummary();
     SetTimer(kRelayoutTimer, kRelayoutDelay, nullptr);
-    return TRUE;
+
+    // The keyboard starts in the tree (in the list when the tree is hidden), with its focus mark:
+    // posted, so that it comes after the dialog manager has set up the window's focus cues (Windows
+    // hides them after a start with the mouse until a key is pressed; Wine follows the system's
+    // keyboard-cue setting, off by default), the same on both.
+    GotoDlgCtrl(m_wndDivider.IsLeftPaneShown() ? static_cast<CWnd*>(&m_wndTree) : static_cast<CWnd*>(&m_wndList));
+    PostMessage(WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+    return FALSE;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -227,6 +227,8 @@ protected:
     // it when the load is over (a box shown during the load, or the tree disabled under the
     // focus, leaves it elsewhere).
     HWND m_hLoadFocus = nullptr;
+    // The user clicked a pane or pressed Tab since the load began: the focus stays where it went.
+    BOOL m_bUserMovedFocus = FALSE;
     void RestoreLoadFocus();
     // Asks for a folder and loads its files (and, with bSubfolders, those of its subfolders).
     void AddFolder(BOOL bSubfolders);

@@ -115,6 +115,9 @@ BOOL CORVADlg::PreTranslateMessage(MSG* pMsg)
     // The accelerators (Del, Shift+Del, Ctrl+A, F2 ...) stay out of an editor, so that those
     // keys edit the text.
     const bool key = pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST;
+    if (pMsg->message == WM_LBUTTONDOWN || pMsg->message == WM_RBUTTONDOWN || pMsg->message == WM_MBUTTONDOWN ||
+        (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_TAB))
+        m_bUserMovedFocus = TRUE;
     if (m_hAccel && !(key && FocusIsInEditor()) && ::TranslateAcceleratorW(m_hWnd, m_hAccel, pMsg)) return TRUE;
     // Neither key ends the main window.
     if (pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_ESCAPE || pMsg->wParam == VK_RETURN)) return TRUE;

@@ -238,6 +238,7 @@ BOOL CORVADlg::StartLoadJob(LoadJob* pJob)
 {
     const HWND focus = ::GetFocus();
     m_hLoadFocus = focus && ::IsChild(m_hWnd, focus) ? focus : nullptr;
+    m_bUserMovedFocus = FALSE;
     static const AFX_THREADPROC procs[] = {LoadFolderThread, AddFilesThread, AddFolderThread, AddDroppedThread};
     if (StartLoader(procs[pJob->kind], pJob)) return TRUE;
     delete pJob;
@@ -307,11 +308,14 @@ void CORVADlg::RestoreLoadFocus()
     const HWND target = m_hLoadFocus;
     if (!target || !::IsWindow(target) || !::IsWindowVisible(target) || !::IsWindowEnabled(target)) return;
     // Not while a box or another window of the program is active, nor when the user has put the
-    // focus into the tree or the list during the load.
+    // focus into the tree or the list during the load. The focus found in the list is not always
+    // the user's doing: with the tree disabled for the load, the dialog manager gives the list the
+    // focus when the window is activated again (after a box).
     if (::GetActiveWindow() != m_hWnd) return;
     const HWND focus = ::GetFocus();
-    for (const HWND pane : {m_wndTree.GetSafeHwnd(), m_wndList.GetSafeHwnd()})
-        if (focus && pane && (focus == pane || ::IsChild(pane, focus))) return;
+    if (m_bUserMovedFocus)
+        for (const HWND pane : {m_wndTree.GetSafeHwnd(), m_wndList.GetSafeHwnd()})
+            if (focus && pane && (focus == pane || ::IsChild(pane, focus))) return;
     ::SetFocus(target);
 }
 

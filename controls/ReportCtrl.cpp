@@ -736,7 +736,20 @@ void CReportCtrl::OnCustomDraw(NMHDR* pNMHDR, LRESULT* pResult)
     case CDDS_ITEMPREPAINT | CDDS_SUBITEM:
     {
         const ReportItemData* pData = reinterpret_cast<const ReportItemData*>(pDraw->nmcd.lItemlParam);
-        if (pData)
+        const int row = static_cast<int>(pDraw->nmcd.dwItemSpec);
+        if ((GetStyle() & LVS_SHOWSELALWAYS) && ::GetFocus() != m_hWnd &&
+            (::SendMessageW(m_hWnd, LVM_GETITEMSTATE, row, LVIS_SELECTED) & LVIS_SELECTED))
+        {
+            // A selection without focus. Windows keeps the colours set here for it and so would
+            // draw the row's stripe (no selection to see); Wine draws the button face, hardly
+            // different from the light stripes. The colours are set here for both, and the row
+            // no longer counts as selected, so that neither replaces them.
+            pDraw->clrTextBk = InactiveSelectionBackColor(::GetSysColor(COLOR_BTNFACE), ::GetSysColor(COLOR_3DLIGHT),
+                                                          ::GetSysColor(COLOR_BTNSHADOW));
+            pDraw->clrText = ::GetSysColor(COLOR_BTNTEXT);
+            pDraw->nmcd.uItemState &= ~CDIS_SELECTED;
+        }
+        else if (pData)
         {
             pDraw->clrText = pData->GetTextColor(pDraw->iSubItem);
             pDraw->clrTextBk = pData->GetBackColor(pDraw->iSubItem);

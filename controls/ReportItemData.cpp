@@ -1,5 +1,6 @@
 // Item records and item rules of the report list.
 #include "ReportItemData.h"
+#include <cstdlib>
 #include <cwchar>
 
 COLORREF ReportItemData::GetTextColor(int column) const
@@ -39,6 +40,30 @@ COLORREF StripeBackColor(int row, int column, int sortColumn, BOOL highlight, co
     if (row % 2)
         return sorted ? RC_ODD_SORTED_COLOR : RC_ODD_COLOR;
     return sorted ? RC_EVEN_SORTED_COLOR : RC_EVEN_COLOR;
+}
+
+int ColorDistance(COLORREF a, COLORREF b)
+{
+    return abs(int(GetRValue(a)) - int(GetRValue(b))) + abs(int(GetGValue(a)) - int(GetGValue(b))) +
+           abs(int(GetBValue(a)) - int(GetBValue(b)));
+}
+
+COLORREF InactiveSelectionBackColor(COLORREF btnFace, COLORREF light3d, COLORREF shadow)
+{
+    // Below this the eye hardly tells the selection from the row around it.
+    const int kVisible = 32;
+    static const COLORREF rows[] = {RC_EVEN_COLOR, RC_ODD_COLOR, RC_EVEN_SORTED_COLOR, RC_ODD_SORTED_COLOR,
+                                    RC_DEAD_ROW_COLOR};
+    for (COLORREF candidate : {btnFace, light3d})
+    {
+        bool visible = true;
+        for (COLORREF row : rows)
+            if (ColorDistance(candidate, row) < kVisible)
+                visible = false;
+        if (visible)
+            return candidate;
+    }
+    return shadow;
 }
 
 CString FormatItemNumber(double value, int precision)

@@ -47,6 +47,15 @@ const COLORREF RC_EVEN_COLOR = 0xFFFFFF;
 // a record is not dead); sortColumn is the primary sort column or -1.
 COLORREF StripeBackColor(int row, int column, int sortColumn, BOOL highlight, const CFileRecord* record);
 
+// Back colour of selected rows while the list has no focus: the system's colour for that
+// (btnFace), unless it can hardly be told from one of the row colours above, as the light stripes
+// and the pale button faces of today's colour schemes often are; then the next darker of the
+// system's light-edge (light3d) and shadow colours that can.
+COLORREF InactiveSelectionBackColor(COLORREF btnFace, COLORREF light3d, COLORREF shadow);
+
+// How far apart two colours are: the sum of the channel differences.
+int ColorDistance(COLORREF a, COLORREF b);
+
 // Text of a number cell: precision < 0 gives the shortest fixed-point text ("2.5", "3"),
 // otherwise that many decimals.
 CString FormatItemNumber(double value, int precision);

@@ -46,6 +46,9 @@ BOOL CSSplitter::Create(DWORD dwStyle, CWnd* pParent, CWnd* pPane1, CWnd* pPane2
     if (pPane2 && pPane2->m_hWnd) {
         pPane2->SetParent(this);
         pPane2->SetOwner(pParent);
+        // Tab goes through the panes in z-order: the first pane before the second.
+        if (pPane1 && pPane1->m_hWnd)
+            pPane2->SetWindowPos(pPane1, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
     }
     m_nMinLeft = nMin1;
     m_nMinRight = nMin2;
@@ -57,6 +60,10 @@ BOOL CSSplitter::PreCreateWindow(CREATESTRUCT& cs)
 {
     // A static control sees the mouse only with SS_NOTIFY.
     cs.style |= SS_NOTIFY;
+    // The dialog manager looks for tab stops (Tab, Shift+Tab, the first focus) only among the
+    // dialog's own children and inside children that are control parents: without it the panes
+    // could not be reached from the keyboard.
+    cs.dwExStyle |= WS_EX_CONTROLPARENT;
     return CStatic::PreCreateWindow(cs);
 }
 
@@ -212,6 +219,8 @@ void CSSplitter::OnLButtonUp(UINT nFlags, CPoint point)
         m_nLeftWidth = m_rcLeft.Width();
         m_bButtonDown = FALSE;
         ::ReleaseCapture();
+        // The bar held the focus only to see Esc during the drag.
+        RestorePrevFocus();
     }
     CStatic::OnLButtonUp(nFlags, point);
 }
@@ -223,7 +232,27 @@ void CSSplitter::CancelDrag()
     m_bDragging = FALSE;
     m_bButtonDown = FALSE;
     if (::GetCapture() == m_hWnd) ::ReleaseCapture();
-    if (m_hWndPrevFocus && ::IsWindow(m_hWndPrevFocus)) ::SetFocus(m_hWndPrevFocus);
+    RestorePrevFocus();
+}
+
+void CSSplitter::RestorePrevFocus()
+{
+    const HWND prev = m_hWndPrevFocus;
+    m_hWndPrevFocus = nullptr;
+    if (::GetFocus() != m_hWnd) return;
+    if (prev && prev != m_hWnd && ::IsWindow(prev) && ::IsWindowVisible(prev))
+        ::SetFocus(prev);
+    else
+        FocusVisiblePane();
+}
+
+void CSSplitter::FocusVisiblePane()
+{
+    for (CWnd* pane : {m_pLeft, m_pRight})
+        if (pane->GetSafeHwnd() && pane->IsWindowVisible() && pane->IsWindowEnabled()) {
+            pane->SetFocus();
+            return;
+        }
 }
 
 BOOL CSSplitter::PreTranslateMessage(MSG* pMsg)
@@ -245,7 +274,12 @@ void CSSplitter::HideLeftPane()
     if (!m_bSplitActive || m_bLeftHidden || !m_pRight->GetSafeHwnd()) return;
     m_bLeftHidden = TRUE;
     m_rcBar.SetRectEmpty();
+    // A hidden pane that keeps the focus leaves it to its parent, this divider, where no key
+    // does anything: the pane that stays takes it.
+    const HWND focus = ::GetFocus();
+    const BOOL hadFocus = m_pLeft->GetSafeHwnd() && focus && (focus == m_pLeft->m_hWnd || ::IsChild(m_pLeft->m_hWnd, focus));
     if (m_pLeft->GetSafeHwnd()) m_pLeft->ShowWindow(SW_HIDE);
+    if (hadFocus) m_pRight->SetFocus();
     FillWithRightPane();
 }
 

@@ -41,6 +41,9 @@ protected:
     BOOL MovePane(CWnd* pPane, const CRect& rect);
     void DrawOutline();
     void CancelDrag();
+    // Gives the focus the bar took for a drag back (to a pane when that window is gone).
+    void RestorePrevFocus();
+    void FocusVisiblePane();
 
     afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
