@@ -1,5 +1,7 @@
 #include "ConvProg.h"
 
+#include <algorithm>
+
 #include <shellapi.h>
 #include <time.h>
 
@@ -148,6 +150,28 @@ BOOL CConvProg::OnInitDialog()
     AddControl(IDC_SOURCE_PATH, 1, 1, 0, 0, 0, 1, -1, -1, -1);
     AddControl(IDC_DESTINATION_PATH, 1, 1, 0, 0, 0, 1, -1, -1, -1);
     AddControl(IDC_LOG_LIST, 1, 1, 1, 1, 0, 1, -1, -1, -1);
+
+    // The smallest size: the texts of each row stand at fixed shares of the width and run into
+    // each other below the width the dialog opens at; the log alone takes up a change of height
+    // and must keep its header, a row and its horizontal scroll bar.
+    CRect window, log;
+    GetWindowRect(&window);
+    m_listLog.GetWindowRect(&log);
+    int logMinimum = 2 * ::GetSystemMetrics(SM_CYEDGE) + ::GetSystemMetrics(SM_CYHSCROLL);
+    if (CWnd* header = m_listLog.GetHeaderCtrl()) {
+        CRect r;
+        header->GetWindowRect(&r);
+        logMinimum += r.Height();
+    }
+    HDC dc = ::GetDC(m_listLog.m_hWnd);
+    HGDIOBJ oldFont = ::SelectObject(dc, reinterpret_cast<HFONT>(m_listLog.SendMessage(WM_GETFONT)));
+    TEXTMETRICW tm = {};
+    ::GetTextMetricsW(dc, &tm);
+    ::SelectObject(dc, oldFont);
+    ::ReleaseDC(m_listLog.m_hWnd, dc);
+    logMinimum += std::max<int>(::GetSystemMetrics(SM_CYSMICON), tm.tmHeight + tm.tmExternalLeading);
+    m_nMinTrackWidth = window.Width();
+    m_nMinTrackHeight = window.Height() - std::max(0, log.Height() - logMinimum);
 
     try {
         m_placement.RestorePlacement(m_hWnd, kPlacementName, kPlacementSection);

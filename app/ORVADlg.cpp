@@ -430,6 +430,7 @@ BOOL CORVADlg::OnInitDialog()
     else if (HTREEITEM computer = m_wndTree.GetMyComputerItem())
         m_wndTree.SelectItem(computer);
 
+    SetMinimumTrackSize();
     m_strPlacementEntry = kPlacementEntry;
     if (!m_placement.RestorePlacement(m_hWnd, kPlacementEntry, kPlacementSection)) {
         ShowWindow(SW_SHOWMAXIMIZED);
@@ -467,6 +468,67 @@ void CORVADlg::PlaceStatusBar()
     m_wndStatusBar.GetClientRect(&bar);
     int edges[3] = {int(0.25 * bar.Width()), int(0.5 * bar.Width()), -1};
     m_wndStatusBar.SendMessage(SB_SETPARTS, 3, reinterpret_cast<LPARAM>(edges));
+}
+
+void CORVADlg::SetMinimumTrackSize()
+{
+    if (!m_wndDivider.GetSafeHwnd()) return;
+    CRect client, divider;
+    GetClientRect(&client);
+    m_wndDivider.GetWindowRect(&divider);
+    ScreenToClient(&divider);
+
+    // Across: the divider keeps its margins to the dialog's edges (it stretches with it), and
+    // inside them both panes need their minimum widths; the toolbar needs all of its buttons
+    // (the rebar's chevron offers no menu of the hidden ones).
+    int width = divider.left + m_wndDivider.GetMinimumWidth() + (client.right - divider.right);
+    if (m_wndReBar.GetSafeHwnd() && m_wndToolBar.GetSafeHwnd()) {
+        SIZE buttons = {};
+        m_wndToolBar.SendMessage(TB_GETMAXSIZE, 0, reinterpret_cast<LPARAM>(&buttons));
+        RECT borders = {};
+        if (m_wndReBar.GetBandCount() > 0) m_wndReBar.SendMessage(RB_GETBANDBORDERS, 0, reinterpret_cast<LPARAM>(&borders));
+        CRect rebar;
+        m_wndReBar.GetWindowRect(&rebar);
+        ScreenToClient(&rebar);
+        width = std::max<int>(width, rebar.left + borders.left + buttons.cx + borders.right);
+    }
+
+    // Down: above the panes the rebar (or the divider's own top margin), below them the status
+    // bar (or the divider's bottom margin), and between them room for the list's header and one
+    // row, and for one row of the tree, each with its horizontal scroll bar and border.
+    int top = divider.top;
+    if (m_wndReBar.GetSafeHwnd()) {
+        CRect rebar;
+        m_wndReBar.GetWindowRect(&rebar);
+        ScreenToClient(&rebar);
+        top = std::max<int>(top, rebar.bottom);
+    }
+    const int bottom = std::max<int>(client.bottom - divider.bottom, kStatusBarHeight);
+    const int frame = 2 * ::GetSystemMetrics(SM_CYEDGE) + ::GetSystemMetrics(SM_CYHSCROLL);
+    int row = ::GetSystemMetrics(SM_CYSMICON);
+    if (m_wndTree.GetSafeHwnd()) row = std::max<int>(row, int(m_wndTree.SendMessage(TVM_GETITEMHEIGHT)));
+    int header = 0;
+    if (m_wndList.GetSafeHwnd()) {
+        if (CWnd* pHeader = m_wndList.GetHeaderCtrl()) {
+            CRect r;
+            pHeader->GetWindowRect(&r);
+            header = r.Height();
+        }
+        HDC dc = ::GetDC(m_wndList.m_hWnd);
+        HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(m_wndList.SendMessage(WM_GETFONT)));
+        TEXTMETRICW tm = {};
+        ::GetTextMetricsW(dc, &tm);
+        ::SelectObject(dc, old);
+        ::ReleaseDC(m_wndList.m_hWnd, dc);
+        row = std::max<int>(row, tm.tmHeight + tm.tmExternalLeading);
+    }
+    const int height = top + header + row + frame + bottom;
+
+    // The frame, caption and menu bar around that client area.
+    CRect window(0, 0, width, height);
+    ::AdjustWindowRectEx(&window, GetStyle(), ::GetMenu(m_hWnd) != nullptr, GetExStyle());
+    m_nMinTrackWidth = window.Width();
+    m_nMinTrackHeight = window.Height();
 }
 
 void CORVADlg::RepositionLayout()

@@ -151,6 +151,10 @@ public:
     BOOL CreateToolBar();
     void InitFileList();
     void PlaceStatusBar();
+    // The smallest window size the user can size the window to: the toolbar with every button,
+    // both panes at their minimum widths with a row of each to see, and the status bar. Set once
+    // the bars and panes exist, before the stored placement is restored (which it also limits).
+    void SetMinimumTrackSize();
     void SaveListLayout();
     BOOL m_bComForTaskbar = FALSE;  // COM was started for the taskbar object
     // Makes one decoder handle (mpg123_new); replaceable so that tests can make it fail.

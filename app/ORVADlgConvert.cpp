@@ -9,6 +9,7 @@
 
 #include "AppGlobals.h"
 #include "ConvProg.h"
+#include "FileDialogs.h"
 #include "Settings.h"
 #include "SettingsFile.h"
 #include "TaskBuilder.h"
@@ -43,7 +44,7 @@ BOOL ChooseJoinOutputWithDialog(CWnd* owner, CString* path)
     const CString ext = L"mp3";
     const CString filter = L"MP3 Files (*." + ext + L")|*." + ext + L"||";
     CFileDialog dlg(FALSE, ext, nullptr, OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR, filter, owner, 0, TRUE);
-    if (dlg.DoModal() != IDOK) return FALSE;
+    if (!RunFileDialog(dlg)) return FALSE;
     *path = dlg.GetPathName();
     return TRUE;
 }

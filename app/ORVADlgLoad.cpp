@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "AppGlobals.h"
+#include "FileDialogs.h"
 #include "FileProbe.h"
 #include "FolderDialog.h"
 #include "Processing.h"
@@ -77,13 +78,8 @@ BOOL PickFilesWithDialog(CWnd* pOwner, CStringArray& paths)
     std::vector<wchar_t> buffer(kPickBufferChars, L'\0');
     dlg.m_ofn.lpstrFile = buffer.data();
     dlg.m_ofn.nMaxFile = kPickBufferChars;
-    if (dlg.DoModal() != IDOK) {
-        // Even this buffer can be too small; say so instead of acting as if nothing was chosen.
-        if (::CommDlgExtendedError() == FNERR_BUFFERTOOSMALL)
-            AfxMessageBox(L"Too many files were selected at once. Please add them in smaller groups.",
-                          MB_ICONEXCLAMATION);
-        return FALSE;
-    }
+    // Even this buffer can be too small: the failure is shown rather than taken for a Cancel.
+    if (!RunFileDialog(dlg)) return FALSE;
     POSITION pos = dlg.GetStartPosition();
     while (pos) paths.Add(dlg.GetNextPathName(pos));
     return paths.GetSize() > 0;

@@ -1,6 +1,8 @@
 // Resizable dialog base, size grip and window placement store.
 #include "ResizeDlg.h"
 
+#include <algorithm>
+
 namespace {
 
 const wchar_t kPositionSection[] = L"Position";
@@ -203,6 +205,7 @@ BOOL WindowPlacementStore::RestorePlacement(HWND hWnd, LPCTSTR entry, LPCTSTR se
         delete[] data;
         m_saved.length = kPlacementBytes;
         AdjustShowCommand(&m_saved.showCmd, m_saved.flags);
+        FitPlacement(hWnd, &m_saved);
         ::SetWindowPlacement(hWnd, &m_saved);
         m_bApplied = TRUE;
         return TRUE;
@@ -241,6 +244,74 @@ void WindowPlacementStore::AdjustShowCommand(UINT* showCmd, UINT flags) const
             *showCmd = (flags & WPF_RESTORETOMAXIMIZED) ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
         break;
     }
+}
+
+RECT WindowPlacementStore::FitToWorkArea(const RECT& stored, SIZE minSize, const RECT& work)
+{
+    const LONG workWidth = work.right - work.left;
+    const LONG workHeight = work.bottom - work.top;
+    // Below the smallest size (a reversed rectangle included) the window grows from its top-left
+    // corner; beyond the work area it shrinks to it, but never below the smallest size.
+    LONG width = std::max<LONG>(stored.right - stored.left, minSize.cx);
+    LONG height = std::max<LONG>(stored.bottom - stored.top, minSize.cy);
+    width = std::max<LONG>(std::min(width, workWidth), minSize.cx);
+    height = std::max<LONG>(std::min(height, workHeight), minSize.cy);
+    RECT r = {stored.left, stored.top, stored.left + width, stored.top + height};
+
+    RECT shown = {};
+    const LONGLONG area = LONGLONG(width) * height;
+    const LONGLONG shownArea = ::IntersectRect(&shown, &r, &work)
+                                   ? LONGLONG(shown.right - shown.left) * (shown.bottom - shown.top)
+                                   : 0;
+    // A window mostly off the work area, or with its caption above it, cannot be taken back with
+    // the mouse: bring all of it on.
+    if (2 * shownArea < area || r.top < work.top) {
+        const LONG left = std::max(work.left, std::min(r.left, work.right - width));
+        const LONG top = std::max(work.top, std::min(r.top, work.bottom - height));
+        ::OffsetRect(&r, left - r.left, top - r.top);
+    }
+    return r;
+}
+
+void WindowPlacementStore::FitPlacement(HWND hWnd, WINDOWPLACEMENT* wp)
+{
+    // The normal rectangle is in workspace coordinates on Windows (relative to the primary
+    // monitor's work area) and in screen coordinates under Wine. The window's own present normal
+    // rectangle, read both ways, gives the offset between the two on either.
+    POINT offset = {0, 0};
+    WINDOWPLACEMENT now = {};
+    now.length = kPlacementBytes;
+    RECT screen = {};
+    if (!::IsIconic(hWnd) && !::IsZoomed(hWnd) && ::GetWindowPlacement(hWnd, &now) &&
+        ::GetWindowRect(hWnd, &screen)) {
+        offset.x = screen.left - now.rcNormalPosition.left;
+        offset.y = screen.top - now.rcNormalPosition.top;
+    }
+
+    // The smallest size the window allows, as the system asks for it when sizing.
+    MINMAXINFO info = {};
+    info.ptMinTrackSize = {::GetSystemMetrics(SM_CXMINTRACK), ::GetSystemMetrics(SM_CYMINTRACK)};
+    info.ptMaxTrackSize = {::GetSystemMetrics(SM_CXMAXTRACK), ::GetSystemMetrics(SM_CYMAXTRACK)};
+    ::SendMessageW(hWnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    const SIZE minSize = {std::max<LONG>(info.ptMinTrackSize.x, ::GetSystemMetrics(SM_CXMINTRACK)),
+                          std::max<LONG>(info.ptMinTrackSize.y, ::GetSystemMetrics(SM_CYMINTRACK))};
+
+    RECT stored = wp->rcNormalPosition;
+    ::OffsetRect(&stored, offset.x, offset.y);
+    // The nearest monitor to the rectangle as it will open (a reversed one counts from its
+    // top-left corner).
+    RECT probe = {stored.left, stored.top, stored.left + std::max<LONG>(stored.right - stored.left, minSize.cx),
+                  stored.top + std::max<LONG>(stored.bottom - stored.top, minSize.cy)};
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof(monitor);
+    if (!::GetMonitorInfoW(::MonitorFromRect(&probe, MONITOR_DEFAULTTONEAREST), &monitor))
+        ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &monitor.rcWork, 0);
+    RECT fitted = FitToWorkArea(stored, minSize, monitor.rcWork);
+    // Within the largest size the window allows too (a dialog fixed in height keeps it).
+    fitted.right = fitted.left + std::min<LONG>(fitted.right - fitted.left, std::max(info.ptMaxTrackSize.x, minSize.cx));
+    fitted.bottom = fitted.top + std::min<LONG>(fitted.bottom - fitted.top, std::max(info.ptMaxTrackSize.y, minSize.cy));
+    ::OffsetRect(&fitted, -offset.x, -offset.y);
+    wp->rcNormalPosition = fitted;
 }
 
 void WindowPlacementStore::CenterOnScreen(WINDOWPLACEMENT* wp)

@@ -82,6 +82,14 @@ public:
     void ApplyDefault(HWND hWnd);
     void AdjustShowCommand(UINT* showCmd, UINT flags) const;
     static void CenterOnScreen(WINDOWPLACEMENT* wp);
+    // A stored normal rectangle made fit to show: at least minSize (a reversed rectangle counts
+    // as empty), no larger than the work area unless minSize is, and moved wholly onto the work
+    // area when less than half of it lies there or its caption is above it. Screen coordinates.
+    static RECT FitToWorkArea(const RECT& stored, SIZE minSize, const RECT& work);
+    // Fits a placement read from the profile to the window's smallest tracking size and to the
+    // work area of the monitor nearest to it, so that a value written on another desktop (a
+    // monitor unplugged since) or a window sized down to nothing cannot open lost.
+    static void FitPlacement(HWND hWnd, WINDOWPLACEMENT* wp);
 
     int m_nShowMode = 0;
     WINDOWPLACEMENT m_saved = {};

@@ -23,6 +23,11 @@ public:
     // The profile section of this divider's position.
     CString GetSectionName() const;
     int ClampPosition(int x) const;
+    // The narrowest client width at which both panes keep their minimum widths (the left pane
+    // counts while hidden too: it can be shown again at any size).
+    int GetMinimumWidth() const { return m_nMinLeft + m_nBarWidth + m_nMinRight; }
+    int GetMinLeftWidth() const { return m_nMinLeft; }
+    int GetMinRightWidth() const { return m_nMinRight; }
     const CRect& LeftRect() const { return m_rcLeft; }
     const CRect& RightRect() const { return m_rcRight; }
     const CRect& BarRect() const { return m_rcBar; }

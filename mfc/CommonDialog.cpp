@@ -6,15 +6,20 @@ IMPLEMENT_DYNAMIC(CFileDialog, CCommonDialog)
 
 CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCTSTR lpszDefExt, LPCTSTR lpszFileName, DWORD dwFlags,
                          LPCTSTR lpszFilter, CWnd* pParentWnd, DWORD, BOOL)
-    : CCommonDialog(pParentWnd), m_bOpenFileDialog(bOpenFileDialog)
+    : CCommonDialog(pParentWnd),
+      m_bOpenFileDialog(bOpenFileDialog),
+      m_szFileTitle(kMaxPathChars, L'\0'),
+      m_szFileName(kMaxPathChars, L'\0')
 {
     ZeroMemory(&m_ofn, sizeof(m_ofn));
     m_ofn.lStructSize = sizeof(m_ofn);
     m_ofn.Flags = dwFlags | OFN_EXPLORER | OFN_ENABLESIZING;
-    m_ofn.lpstrFile = m_szFileName;
-    m_ofn.nMaxFile = MAX_PATH;
-    m_ofn.lpstrFileTitle = m_szFileTitle;
-    m_ofn.nMaxFileTitle = MAX_PATH;
+    // A chosen path longer than the buffer makes the dialog fail (FNERR_BUFFERTOOSMALL) as if
+    // cancelled: the buffers hold any path the system can name.
+    m_ofn.lpstrFile = m_szFileName.data();
+    m_ofn.nMaxFile = kMaxPathChars;
+    m_ofn.lpstrFileTitle = m_szFileTitle.data();
+    m_ofn.nMaxFileTitle = kMaxPathChars;
     m_ofn.hInstance = AfxGetResourceHandle();
     if (lpszDefExt) {
         m_strDefExt = lpszDefExt;
@@ -22,7 +27,7 @@ CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCTSTR lpszDefExt, LPCTSTR lpszF
         if (m_strDefExt.GetLength() > 0 && m_strDefExt[0] == L'.') m_strDefExt = m_strDefExt.Mid(1);
         m_ofn.lpstrDefExt = m_strDefExt;
     }
-    if (lpszFileName) lstrcpynW(m_szFileName, lpszFileName, MAX_PATH);
+    if (lpszFileName) lstrcpynW(m_szFileName.data(), lpszFileName, int(kMaxPathChars));
     if (lpszFilter) {
         m_strFilter = lpszFilter;
         LPWSTR p = m_strFilter.GetBuffer();

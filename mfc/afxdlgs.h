@@ -4,6 +4,8 @@
 #include "afxwin.h"
 #include <commdlg.h>
 
+#include <vector>
+
 // Base of dialogs that the system draws for us (file, folder, colour...): stands in for MFC's
 // CCommonDialog. Derived classes run the system dialog inside DoModal between PreModal and
 // PostModal.
@@ -34,10 +36,14 @@ public:
     POSITION GetStartPosition() const;
     CString GetNextPathName(POSITION& pos) const;
 
+    // Characters of the buffers the path and the file title are returned in: the longest path
+    // the system takes (32,767 characters and the terminating zero), not MAX_PATH.
+    static const DWORD kMaxPathChars = 32768;
+
 private:
     BOOL m_bOpenFileDialog;
     CString m_strDefExt;
     CString m_strFilter;
-    wchar_t m_szFileTitle[MAX_PATH] = {};
-    wchar_t m_szFileName[MAX_PATH] = {};
+    std::vector<wchar_t> m_szFileTitle;
+    std::vector<wchar_t> m_szFileName;
 };

@@ -8,6 +8,7 @@
 #include <mpg123.h>
 
 #include <functional>
+#include <memory>
 #include <regex>
 #include <cwchar>
 #include <string>
@@ -19,6 +20,7 @@
 #include "MouseInput.h"
 #include "Screenshot.h"
 #include "Settings.h"
+#include "StoredPlacementCases.h"
 #include "TestAudio.h"
 
 namespace {
@@ -911,6 +913,66 @@ TEST_F(ConvProgHandlers, ResizedDuringARunEverythingIsDrawnAgain)
     for (const auto& s : stale) EXPECT_LT(s.second, 30) << s.first;
     // The old ellipsis left in a line is about forty pixels; nothing else in the paused log changes.
     EXPECT_EQ(0, staleLog) << "the log after its column widened";
+}
+
+// Stored placements that would open the dialog lost (too small, reversed, from a larger desktop,
+// mostly off the screen) open it at its minimum size and on the screen; a sound one is kept. The
+// minimum keeps every text of a row apart and the log's header and a row in view.
+TEST_F(ConvProgHandlers, StoredPlacementsOpenOnTheScreen)
+{
+    std::unique_ptr<CWinApp> app;
+    if (!AfxGetApp()) {
+        app.reset(new CWinApp(L"ConvProgPlacement"));
+        app->SetRegistryKey(L"Sundral Tests");
+    }
+    const wchar_t kEntry[] = L"{B827E556-AD4D-480E-98F0-2BC7A581B10A}";
+    auto forget = [&] {
+        if (HKEY key = AfxGetApp()->GetSectionKey(L"Position", FALSE)) {
+            ::RegDeleteValueW(key, kEntry);
+            ::RegCloseKey(key);
+        }
+    };
+    // Opens the dialog with no tasks and runs `look` on it once it shows.
+    auto open = [&](std::function<void(ScriptedConvProg&)> look) {
+        ScriptedConvProg dlg;
+        dlg.m_nMode = CONV_MODE_SPLIT;
+        dlg.onInit = [&] { dlg.m_bRunning = FALSE; };
+        dlg.After(10, [&] {
+            look(dlg);
+            dlg.Click(IDCANCEL);
+        });
+        dlg.DoModal();
+    };
+    forget();
+    storedplacement::Limits limits = {};
+    CRect opened;
+    open([&](ScriptedConvProg& d) {
+        limits = storedplacement::TrackLimits(d.m_hWnd);
+        d.GetWindowRect(&opened);
+    });
+    EXPECT_EQ(limits.min.cx, opened.Width()) << "narrower, the texts of a row run into each other";
+    EXPECT_LT(limits.min.cy, opened.Height()) << "the log can give up height";
+    const RECT work = storedplacement::PrimaryWorkArea();
+    ASSERT_LE(limits.min.cx + 80, work.right - work.left) << "the test needs a screen wider than the dialog";
+    ASSERT_LE(limits.min.cy + 80, work.bottom - work.top);
+    for (const storedplacement::Case& c : storedplacement::Cases()) {
+        WINDOWPLACEMENT wp = {};
+        wp.length = sizeof(wp);
+        wp.showCmd = SW_SHOWNORMAL;
+        wp.rcNormalPosition = c.stored(work, limits.min);
+        ASSERT_TRUE(AfxGetApp()->WriteProfileBinary(L"Position", kEntry, reinterpret_cast<LPBYTE>(&wp), sizeof(wp)));
+        std::wstring wrong = L"not opened";
+        int logRows = -1;
+        open([&](ScriptedConvProg& d) {
+            CRect shown;
+            d.GetWindowRect(&shown);
+            wrong = storedplacement::Check(c, shown, storedplacement::WorkAreaOf(d.m_hWnd), limits);
+            logRows = d.m_listLog.GetCountPerPage();
+        });
+        EXPECT_EQ(wrong, L"") << c.name;
+        EXPECT_GE(logRows, 1) << c.name << ": no row of the log in view";
+    }
+    forget();
 }
 
 TEST_F(ConvProgHandlers, LogNumberingGoesOnOverClearAndRuns)

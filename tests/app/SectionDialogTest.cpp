@@ -12,6 +12,7 @@
 #include "Screenshot.h"
 #include "Section.h"
 #include "Settings.h"
+#include "StoredPlacementCases.h"
 
 namespace {
 
@@ -123,6 +124,43 @@ TEST_F(SectionDialog, WidenedEverythingIsDrawnAgain)
         ::RegDeleteValueW(key, L"{DF40821B-C375-4512-B6F6-280CD34D3781}");
         ::RegCloseKey(key);
     }
+}
+
+// Stored placements that would open the dialog lost (too small, reversed, from a larger desktop,
+// mostly off the screen) open it at its minimum size and on the screen; a sound one is kept.
+TEST_F(SectionDialog, StoredPlacementsOpenOnTheScreen)
+{
+    const wchar_t kEntry[] = L"{DF40821B-C375-4512-B6F6-280CD34D3781}";
+    auto forget = [&] {
+        if (HKEY key = AfxGetApp()->GetSectionKey(L"Position", FALSE)) {
+            ::RegDeleteValueW(key, kEntry);
+            ::RegCloseKey(key);
+        }
+    };
+    forget();
+    storedplacement::Limits limits = {};
+    Run(3725, [&](SectionDlg& d) {
+        limits = storedplacement::TrackLimits(d.m_hWnd);
+        d.Click(IDCANCEL);
+    });
+    const RECT work = storedplacement::PrimaryWorkArea();
+    ASSERT_LE(limits.min.cx + 80, work.right - work.left) << "the test needs a screen wider than the dialog";
+    for (const storedplacement::Case& c : storedplacement::Cases()) {
+        WINDOWPLACEMENT wp = {};
+        wp.length = sizeof(wp);
+        wp.showCmd = SW_SHOWNORMAL;
+        wp.rcNormalPosition = c.stored(work, limits.min);
+        ASSERT_TRUE(AfxGetApp()->WriteProfileBinary(L"Position", kEntry, reinterpret_cast<LPBYTE>(&wp), sizeof(wp)));
+        std::wstring wrong = L"not opened";
+        Run(3725, [&](SectionDlg& d) {
+            CRect shown;
+            d.GetWindowRect(&shown);
+            wrong = storedplacement::Check(c, shown, storedplacement::WorkAreaOf(d.m_hWnd), limits);
+            d.Click(IDCANCEL);
+        });
+        EXPECT_EQ(wrong, L"") << c.name;
+    }
+    forget();
 }
 
 TEST_F(SectionDialog, ZeroSecondFileIsAnInvalidSection)

@@ -36,4 +36,19 @@ TEST(WinCommonDialog, FileDialogReadsSingleAndMultipleSelections)
     EXPECT_STREQ(dlg.GetFolderPath(), L"C:\\music");
 }
 
+// The dialog's buffers hold any path the system can name: a file name longer than MAX_PATH given
+// to start with is kept whole, and the system may return one up to 32,767 characters.
+TEST(WinCommonDialog, FileDialogBuffersHoldLongPaths)
+{
+    const CString longName = L"C:\\" + CString(L'd', 400) + L"\\joined.mp3";
+    CFileDialog dlg(FALSE, L"mp3", longName, OFN_NOCHANGEDIR, L"MP3 Files (*.mp3)|*.mp3||");
+    EXPECT_STREQ(dlg.GetPathName(), longName);
+    EXPECT_GE(dlg.m_ofn.nMaxFile, 32768u);
+    EXPECT_GE(dlg.m_ofn.nMaxFileTitle, 256u);
+    // The system writes up to nMaxFile characters into the buffer.
+    const CString longest(L'x', int(dlg.m_ofn.nMaxFile) - 1);
+    wmemcpy(dlg.m_ofn.lpstrFile, longest, dlg.m_ofn.nMaxFile);
+    EXPECT_EQ(dlg.GetPathName().GetLength(), int(dlg.m_ofn.nMaxFile) - 1);
+}
+
 }  // namespace
