@@ -464,8 +464,8 @@ void CORVADlg::PlaceStatusBar()
 
 void CORVADlg::LayOutUnanchored()
 {
-    // Called by CResizeDlg::OnSize between moving the anchored controls and drawing the whole
-    // client area once: the bars only move here.
+    // The bars only move here; the caller draws them: CResizeDlg::OnSize (between moving the
+    // anchored controls and drawing the whole client area once) and RepositionLayout.
     RepositionBars(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_LAST, 0);
     PlaceStatusBar();
     if (m_wndReBar.GetSafeHwnd()) {
