@@ -463,7 +463,9 @@ void CORVADlg::PlaceStatusBar()
     if (!m_wndStatusBar.GetSafeHwnd()) return;
     CRect client;
     GetClientRect(&client);
-    m_wndStatusBar.MoveWindow(0, client.Height() - kStatusBarHeight, client.Width(), kStatusBarHeight);
+    // Not drawn here: it is drawn once the whole layout is done (see LayOutUnanchored).
+    m_wndStatusBar.SetWindowPos(nullptr, 0, client.Height() - kStatusBarHeight, client.Width(), kStatusBarHeight,
+                                SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
     CRect bar;
     m_wndStatusBar.GetClientRect(&bar);
     int edges[3] = {int(0.25 * bar.Width()), int(0.5 * bar.Width()), -1};
@@ -531,30 +533,35 @@ void CORVADlg::SetMinimumTrackSize()
     m_nMinTrackHeight = window.Height();
 }
 
-void CORVADlg::RepositionLayout()
+void CORVADlg::LayOutUnanchored()
 {
-    if (!m_hWnd) return;
+    // The bars only move here; the caller draws them: CResizeDlg::OnSize (between moving the
+    // anchored controls and drawing the whole client area once) and RepositionLayout.
     RepositionBars(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_LAST, 0);
     PlaceStatusBar();
     if (m_wndReBar.GetSafeHwnd()) {
         CRect client, rebar;
         GetClientRect(&client);
         m_wndReBar.GetClientRect(&rebar);
-        m_wndReBar.MoveWindow(rebar.left, rebar.top, client.Width() - rebar.left, rebar.Height());
-    }
-    for (CWnd* w : {static_cast<CWnd*>(&m_wndReBar), static_cast<CWnd*>(&m_wndToolBar),
-                    static_cast<CWnd*>(&m_wndList), static_cast<CWnd*>(&m_wndTree),
-                    static_cast<CWnd*>(&m_wndDivider)}) {
-        if (!w->GetSafeHwnd()) continue;
-        w->Invalidate(TRUE);
-        w->UpdateWindow();
+        // Sized, the rebar lays its band out again and draws itself and the toolbar at once,
+        // unless its drawing is off: off for the move, and drawn with everything else after.
+        m_wndReBar.SetRedraw(FALSE);
+        m_wndReBar.SetWindowPos(nullptr, rebar.left, rebar.top, client.Width() - rebar.left, rebar.Height(),
+                                SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+        m_wndReBar.SetRedraw(TRUE);
     }
 }
 
-void CORVADlg::OnSize(UINT nType, int cx, int cy)
+void CORVADlg::RepositionLayout()
 {
-    CResizeDlg::OnSize(nType, cx, cy);
-    RepositionLayout();
+    if (!m_hWnd) return;
+    LayOutUnanchored();
+    // Each bar and the divider with its panes drawn again once, with all their children. Not the
+    // dialog itself: this also runs inside its first WM_PAINT, and with WS_CLIPCHILDREN its own
+    // painting does not reach its children.
+    for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+        ::RedrawWindow(child, nullptr, nullptr,
+                       RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
 
 void CORVADlg::OnPaint()

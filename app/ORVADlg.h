@@ -79,7 +79,8 @@ public:
     void FormatEncoderSummary();
     // Writes the settings file; the last folder is the tree's selection.
     BOOL SaveSettings();
-    // Lays out the control bars, the status bar and the rebar and repaints the panes.
+    // Lays out the control bars, the status bar and the rebar, then draws every bar and pane
+    // again once (after start-up; a change of size goes through CResizeDlg::OnSize instead).
     void RepositionLayout();
 
     // Busy state of a loading run; called by the loading thread around its work.
@@ -172,7 +173,7 @@ protected:
     void OnCancel() override {}
 
     // Set-up, layout and shut-down (ORVADlg.cpp)
-    afx_msg void OnSize(UINT nType, int cx, int cy);
+    void LayOutUnanchored() override;
     afx_msg void OnPaint();
     afx_msg HCURSOR OnQueryDragIcon();
     afx_msg void OnClose();

@@ -5,7 +5,10 @@
 // the divider between the tree and the list and sizes the window by its bottom-right corner. For
 // each it prints how many mouse moves, WM_SIZE messages and list paints there were and how long
 // the window took to handle them (the longest and the total), so that a redraw that runs on every
-// mouse move or every WM_SIZE shows as paints and milliseconds.
+// mouse move or every WM_SIZE shows as paints and milliseconds. The bars, the size grip and the
+// panes' own WM_SIZE are listed when they came, to show where the rest of a step goes. Last, the
+// window is sized without the mouse, and the paints per WM_SIZE are weighed against the target:
+// one paint of each pane, and a WM_SIZE that costs at most twice one list and one tree paint.
 #include <afx.h>
 
 #include <cstdio>
@@ -28,19 +31,23 @@ double Now()
 }
 
 // Counts and times some messages of one window, through a wrapped window procedure (a message
-// hook would make every sent message a round trip to the server under Wine).
+// hook would make every sent message a round trip to the server under Wine). The times nest: a
+// list paint made inside the window's WM_SIZE counts in both.
 struct Watch {
     UINT message = 0;
+    const char* name = "";
     int count = 0;
     double total = 0, longest = 0;
     void Reset() { count = 0, total = longest = 0; }
 };
 struct Watched {
+    const char* window = "";
     HWND hwnd = nullptr;
     WNDPROC old = nullptr;
-    Watch watches[3];
+    Watch watches[6];
 };
-Watched g_watched[4];
+enum { kDialog, kDivider, kList, kTree, kReBar, kToolBar, kStatusBar, kGrip, kWatched };
+Watched g_watched[kWatched];
 
 template <int N>
 LRESULT CALLBACK WatchProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -58,13 +65,20 @@ LRESULT CALLBACK WatchProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     return r;
 }
 
+struct Message {
+    UINT id;
+    const char* name;
+};
+
 template <int N>
-void WatchWindow(HWND hwnd, std::initializer_list<UINT> messages)
+void WatchWindow(const char* window, HWND hwnd, std::initializer_list<Message> messages)
 {
     Watched& w = g_watched[N];
+    w.window = window;
     w.hwnd = hwnd;
+    if (!hwnd) return;
     int i = 0;
-    for (UINT m : messages) w.watches[i++].message = m;
+    for (const Message& m : messages) w.watches[i].message = m.id, w.watches[i++].name = m.name;
     w.old = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WatchProc<N>)));
 }
 
@@ -74,21 +88,27 @@ void ResetAll()
         for (Watch& watch : w.watches) watch.Reset();
 }
 
-void Print(const char* window, const Watch& w, const char* name)
+const Watch& Find(int window, UINT message)
 {
-    std::printf("    %-8s %-14s %4d, %7.1f ms in all, longest %6.1f ms\n", window, name, w.count, w.total * 1000,
-                w.longest * 1000);
+    static const Watch none;
+    for (const Watch& watch : g_watched[window].watches)
+        if (watch.message == message) return watch;
+    return none;
 }
 
+// The window's WM_SIZE, the divider's mouse moves and the panes' paints always; the rest when
+// they came at all.
 void PrintAll()
 {
-    // 0 dialog, 1 divider, 2 list, 3 tree
-    Print("window", g_watched[0].watches[0], "WM_SIZE");
-    Print("divider", g_watched[1].watches[0], "WM_MOUSEMOVE");
-    Print("divider", g_watched[1].watches[1], "WM_SIZE");
-    Print("list", g_watched[2].watches[0], "WM_PAINT");
-    Print("list", g_watched[2].watches[1], "WM_ERASEBKGND");
-    Print("tree", g_watched[3].watches[0], "WM_PAINT");
+    for (int i = 0; i < kWatched; ++i)
+        for (const Watch& w : g_watched[i].watches) {
+            if (!w.message) continue;
+            const bool always = (i == kDialog && w.message == WM_SIZE) || (i == kDivider && w.message == WM_MOUSEMOVE) ||
+                                ((i == kList || i == kTree) && w.message == WM_PAINT);
+            if (!always && !w.count) continue;
+            std::printf("    %-10s %-14s %4d, %7.1f ms in all, longest %6.1f ms\n", g_watched[i].window, w.name,
+                        w.count, w.total * 1000, w.longest * 1000);
+        }
 }
 
 std::wstring MakeFolder()
@@ -125,10 +145,16 @@ int wmain(int argc, wchar_t** argv)
     MainDlgSession::Pump(300);
     std::printf("%d rows listed; %d mouse steps per drag\n", s.Dlg().m_wndList.GetItemCount(), steps);
 
-    WatchWindow<0>(s.Hwnd(), {WM_SIZE});
-    WatchWindow<1>(s.Dlg().m_wndDivider.m_hWnd, {WM_MOUSEMOVE, WM_SIZE});
-    WatchWindow<2>(s.List(), {WM_PAINT, WM_ERASEBKGND});
-    WatchWindow<3>(s.Tree(), {WM_PAINT});
+#define MSG(m) Message{m, #m}
+    WatchWindow<kDialog>("window", s.Hwnd(), {MSG(WM_SIZE), MSG(WM_PAINT), MSG(WM_ERASEBKGND)});
+    WatchWindow<kDivider>("divider", s.Dlg().m_wndDivider.m_hWnd, {MSG(WM_MOUSEMOVE), MSG(WM_SIZE), MSG(WM_PAINT)});
+    WatchWindow<kList>("list", s.List(), {MSG(WM_PAINT), MSG(WM_ERASEBKGND), MSG(WM_SIZE), MSG(WM_NCCALCSIZE), MSG(WM_WINDOWPOSCHANGED), MSG(WM_NCPAINT)});
+    WatchWindow<kTree>("tree", s.Tree(), {MSG(WM_PAINT), MSG(WM_ERASEBKGND), MSG(WM_SIZE), MSG(WM_NCCALCSIZE), MSG(WM_WINDOWPOSCHANGED), MSG(WM_NCPAINT)});
+    WatchWindow<kReBar>("rebar", s.ReBar(), {MSG(WM_PAINT), MSG(WM_ERASEBKGND), MSG(WM_SIZE)});
+    WatchWindow<kToolBar>("toolbar", s.ToolBar(), {MSG(WM_PAINT), MSG(WM_ERASEBKGND), MSG(WM_SIZE)});
+    WatchWindow<kStatusBar>("status bar", s.StatusBar(), {MSG(WM_PAINT), MSG(WM_ERASEBKGND), MSG(WM_SIZE)});
+    WatchWindow<kGrip>("size grip", s.Dlg().m_grip.m_hWnd, {MSG(WM_PAINT), MSG(WM_ERASEBKGND), MSG(WM_SIZE)});
+#undef MSG
 
     // The divider, 300 pixels to the right and back.
     for (int dx : {300, -300}) {
@@ -170,7 +196,22 @@ int wmain(int argc, wchar_t** argv)
     }
     std::printf("  window sized %d times by SetWindowPos, each then left to finish its painting:\n", sizes);
     PrintAll();
-    std::printf("    per WM_SIZE: %.1f ms\n", g_watched[0].watches[0].total * 1000 / g_watched[0].watches[0].count);
+    // What one step of a sizing should cost: each pane painted once, and the rest of the step no
+    // dearer than those paints.
+    const Watch& size = Find(kDialog, WM_SIZE);
+    const Watch& listPaint = Find(kList, WM_PAINT);
+    const Watch& treePaint = Find(kTree, WM_PAINT);
+    if (size.count && listPaint.count && treePaint.count) {
+        const double perSize = size.total * 1000 / size.count;
+        const double panes = listPaint.total * 1000 / listPaint.count + treePaint.total * 1000 / treePaint.count;
+        const double listPerSize = double(listPaint.count) / size.count;
+        const double treePerSize = double(treePaint.count) / size.count;
+        std::printf("    per WM_SIZE: %.1f ms; %.2f list paints, %.2f tree paints\n", perSize, listPerSize, treePerSize);
+        std::printf("    one list paint + one tree paint: %.1f ms; target per WM_SIZE: at most %.1f ms, one paint of each\n",
+                    panes, 2 * panes);
+        const bool met = perSize <= 2 * panes && listPerSize <= 1.0 && treePerSize <= 1.0;
+        std::printf("    target %s\n", met ? "met" : "MISSED");
+    }
     s.Close();
     return 0;
 }

@@ -509,11 +509,14 @@ HDWP CResizeDlg::RepositionControl(HDWP hdwp, AnchorInfo& info, UINT edgeMask, c
                              m_rcInitialClient.Size(), &r))
         return hdwp;
     if (info.repaintOnMove) ::InvalidateRect(hCtl, nullptr, TRUE);
-    if (hdwp) hdwp = ::DeferWindowPos(hdwp, hCtl, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                                      SWP_NOZORDER);
+    // Not drawn where it lands: OnSize draws the whole client area once the layout is done, and
+    // drawing here as well would paint every moved control twice per step (and copy its old
+    // pixels to the new place first).
+    const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW;
+    if (hdwp) hdwp = ::DeferWindowPos(hdwp, hCtl, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, flags);
     if (!hdwp) {
         // The batch failed (and is gone): move this control, and the rest, one by one.
-        ::SetWindowPos(hCtl, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER);
+        ::SetWindowPos(hCtl, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, flags);
     }
     if (info.repaintOnMove) {
         InvalidateRect(&present, TRUE);
@@ -522,9 +525,19 @@ HDWP CResizeDlg::RepositionControl(HDWP hdwp, AnchorInfo& info, UINT edgeMask, c
     return hdwp;
 }
 
+// The repaint after a change of size is done here and nowhere else: the controls are moved
+// without drawing (the anchored ones here, the rest by LayOutUnanchored, the panes of a divider by
+// the divider), then the whole client area is drawn once, each control exactly once.
 void CResizeDlg::OnSize(UINT nType, int cx, int cy)
 {
     CDialog::OnSize(nType, cx, cy);
+    // Minimised, nothing changes; a later restore works from the size before.
+    if (nType == SIZE_MINIMIZED && !m_anchors.empty()) return;
+    // Drawing off while the controls move: some draw themselves at once when sized (a list view
+    // its scroll bars and header, a rebar its bands and their children), all of which is drawn
+    // over right after. WM_SETREDRAW only when shown: it would show a hidden window.
+    const BOOL drawingOff = nType != SIZE_MINIMIZED && IsWindowVisible();
+    if (drawingOff) SetRedraw(FALSE);
     if (m_anchors.empty()) {
         m_nLastSizingEdge = 0;
     } else {
@@ -537,8 +550,6 @@ void CResizeDlg::OnSize(UINT nType, int cx, int cy)
         case SIZE_MAXIMIZED:
             mask = 12;
             break;
-        case SIZE_MINIMIZED:
-            return;  // nothing changes; a later restore works from the size before
         default: {
             static const UINT edgeMasks[] = {0, 1, 4, 2, 3, 6, 8, 9, 12};
             if (m_nLastSizingEdge < sizeof(edgeMasks) / sizeof(edgeMasks[0])) mask = edgeMasks[m_nLastSizingEdge];
@@ -555,12 +566,15 @@ void CResizeDlg::OnSize(UINT nType, int cx, int cy)
     }
     m_grip.SetVisible(!IsZoomed());
     m_grip.UpdatePosition(this);
-    // Moved controls keep the pixels they were copied with, and the areas they left are only
-    // partly invalidated: without WS_CLIPCHILDREN the dialog's erase then paints over children
-    // that never repaint (buttons and labels vanish, texts come out torn, group boxes keep stray
+    if (nType == SIZE_MINIMIZED) return;
+    LayOutUnanchored();
+    if (drawingOff) SetRedraw(TRUE);
+    // Nothing above drew anything, and moved controls would otherwise keep the pixels they were
+    // copied with; without WS_CLIPCHILDREN the dialog's erase would also paint over children that
+    // never repaint (buttons and labels vanish, texts come out torn, group boxes keep stray
     // lines). Draw the whole client area again, the dialog first and then every child, at once;
     // this gives the same picture on Windows and under Wine.
-    if (nType != SIZE_MINIMIZED) RedrawWindowAndChildren(m_hWnd);
+    RedrawWindowAndChildren(m_hWnd);
 }
 
 void CResizeDlg::OnGetMinMaxInfo(MINMAXINFO* lpMMI)

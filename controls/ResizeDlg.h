@@ -132,6 +132,10 @@ protected:
     BOOL OnInitDialog() override;
     BOOL PlacedItself() const override { return m_placement.m_bApplied; }
     HDWP RepositionControl(HDWP hdwp, AnchorInfo& info, UINT edgeMask, const CRect& newClient);
+    // Places the children that no anchor moves, on every change of size but minimising, after
+    // the anchored ones and before the one repaint of the client area: move them without drawing
+    // (SWP_NOREDRAW), OnSize draws everything right after.
+    virtual void LayOutUnanchored() {}
 
     afx_msg void OnSizing(UINT fwSide, LPRECT pRect);
     afx_msg void OnSize(UINT nType, int cx, int cy);

@@ -99,14 +99,15 @@ int CSSplitter::ClampPosition(int x) const
 
 void CSSplitter::SetVerticalPos(int x) { Layout(x, TRUE); }
 
-BOOL CSSplitter::MovePane(CWnd* pPane, const CRect& rect)
+BOOL CSSplitter::MovePane(CWnd* pPane, const CRect& rect, BOOL bRedraw)
 {
     if (!pPane->GetSafeHwnd()) return FALSE;
     CRect now;
     pPane->GetWindowRect(&now);
     ScreenToClient(&now);
     if (now == rect) return FALSE;
-    pPane->MoveWindow(&rect, TRUE);
+    pPane->SetWindowPos(nullptr, rect.left, rect.top, rect.Width(), rect.Height(),
+                        SWP_NOZORDER | SWP_NOACTIVATE | (bRedraw ? 0 : SWP_NOREDRAW));
     return TRUE;
 }
 
@@ -119,39 +120,34 @@ void CSSplitter::Layout(int x, BOOL bRedrawNow)
     m_rcRight.SetRect(m_rcLeft.right + m_nBarWidth, client.top, client.right, client.bottom);
     // A pane already in its place is left alone: a click on the bar without a move, or a live
     // drag held at its limit, must not draw both panes again each time.
-    const BOOL movedLeft = MovePane(m_pLeft, m_rcLeft);
-    const BOOL movedRight = MovePane(m_pRight, m_rcRight);
-    if (movedLeft || movedRight) RedrawPanes(bRedrawNow);
+    const BOOL movedLeft = MovePane(m_pLeft, m_rcLeft, bRedrawNow);
+    const BOOL movedRight = MovePane(m_pRight, m_rcRight, bRedrawNow);
+    if ((movedLeft || movedRight) && bRedrawNow) RedrawPanes();
 }
 
 void CSSplitter::FillWithRightPane(BOOL bRedrawNow)
 {
     CRect client;
     GetClientRect(&client);
-    if (MovePane(m_pRight, client)) RedrawPanes(bRedrawNow);
+    if (MovePane(m_pRight, client, bRedrawNow) && bRedrawNow) RedrawPanes();
 }
 
-void CSSplitter::RedrawPanes(BOOL bNow)
+void CSSplitter::RedrawPanes()
 {
     // A moved pane keeps the pixels it was copied with (a list moved left shows its old columns
     // and scroll bar at the new place) and the divider's own erase paints over the panes. Draw
     // the divider and both panes with all their children again, the divider first.
-    if (bNow) {
-        RedrawWindowAndChildren(m_hWnd);
-        return;
-    }
-    // Sized by its parent: the resizable dialog draws its whole client area again, this divider
-    // and the panes included, right after it has moved its controls, and drawing them here as well
-    // would paint the full list twice for each step of a sizing with the mouse. Only mark them;
-    // a parent that draws nothing itself gets them painted in the usual order, the divider
-    // before its panes.
-    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    RedrawWindowAndChildren(m_hWnd);
 }
 
 void CSSplitter::OnSize(UINT nType, int cx, int cy)
 {
     CStatic::OnSize(nType, cx, cy);
     if (!m_bSplitActive) return;
+    // Sized by its parent: the panes follow without drawing anything, and whoever sized the
+    // divider draws it again with its panes (the resizable dialog draws its whole client area
+    // once per change of size). Drawing them here as well would paint the full list twice per
+    // step of a sizing with the mouse.
     if (m_bLeftHidden) {
         FillWithRightPane(FALSE);
     } else {

@@ -37,13 +37,13 @@ protected:
     BOOL PreTranslateMessage(MSG* pMsg) override;
     void SetVerticalPos(int x);
     // Lays the panes out with the bar at x. bRedrawNow: draw what moved at once (a drag, F9);
-    // else only mark it for drawing (the parent sized the divider and draws its children itself).
+    // else draw nothing (the parent sized the divider and draws it, panes included, itself).
     void Layout(int x, BOOL bRedrawNow);
     void FillWithRightPane(BOOL bRedrawNow = TRUE);
-    void RedrawPanes(BOOL bNow);
-    // Moves a pane to rect (divider client coordinates); FALSE when it has no window or is
-    // there already.
-    BOOL MovePane(CWnd* pPane, const CRect& rect);
+    void RedrawPanes();
+    // Moves a pane to rect (divider client coordinates), without any drawing unless bRedraw;
+    // FALSE when it has no window or is there already.
+    BOOL MovePane(CWnd* pPane, const CRect& rect, BOOL bRedraw);
     void DrawOutline();
     void CancelDrag();
     // Gives the focus the bar took for a drag back (to a pane when that window is gone).

@@ -41,7 +41,10 @@ void CWnd::RepositionBars(UINT nIDFirst, UINT nIDLast, UINT nIDLeftOver, UINT nF
         if (id == nIDLeftOver && nIDLeftOver != 0) hLeftOver = h;
         if (id < nIDFirst || id > nIDLast) continue;
         CWnd* pWnd = FromHandlePermanent(h);
-        if (!pWnd || !pWnd->IsKindOf(RUNTIME_CLASS(CControlBar)) || !::IsWindowVisible(h)) continue;
+        // A bar that is hidden itself takes no room; its parent's visibility does not count (a
+        // parent lays its bars out with its drawing off while it is sized).
+        if (!pWnd || !pWnd->IsKindOf(RUNTIME_CLASS(CControlBar)) || !(::GetWindowLongW(h, GWL_STYLE) & WS_VISIBLE))
+            continue;
         CControlBar* pBar = static_cast<CControlBar*>(pWnd);
         DWORD align = pBar->m_dwStyle & CBRS_ALIGN_ANY;
         BOOL bHorz = (align & (CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM)) != 0 || align == 0;

@@ -1,6 +1,7 @@
 // What the real main window and the dialogs it opens draw, looked at on the screen: the list after
-// F9 and a divider drag, the menu bar and toolbar after a header drag, where the dialogs first
-// open, and the decoder's error box during a folder load.
+// F9 and a divider drag, the window after a sizing (and how often each pane is drawn per step),
+// the menu bar and toolbar after a header drag, where the dialogs first open, and the decoder's
+// error box during a folder load.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
@@ -16,6 +17,7 @@
 #include "ConvProg.h"
 #include "MainDlgTestSupport.h"
 #include "MouseInput.h"
+#include "PaintCounter.h"
 #include "Processing.h"
 #include "Screenshot.h"
 #include "Section.h"
@@ -145,6 +147,58 @@ TEST(MainDlgDraw, SizingTheWindowWithTheMouseDrawsEverythingAgain)
         ASSERT_EQ(ScreenRect(s.Hwnd()).Size(), CSize(before.Width() + d.cx, before.Height() + d.cy))
             << "the corner sized the window";
         EXPECT_LT(CountStalePixels(s.Hwnd(), d.cx > 0 ? L"Main-Enlarged" : L"Main-Shrunk"), 30) << d.cx << " x " << d.cy;
+    }
+}
+
+// Each step of a sizing draws every pane and bar exactly once (a paint of the full list costs as
+// much as a screenful of rows), sized by its corner with the mouse and by SetWindowPos alone.
+TEST(MainDlgDraw, EachStepOfASizingDrawsEveryPaneOnce)
+{
+    const std::wstring dir = FolderAmongMany(L"draw-steps", 70);
+    ASSERT_FALSE(dir.empty());
+    MainDlgSession s;
+    ASSERT_TRUE(s.Open());
+    const DWORD opened = ::GetTickCount();
+    s.Dlg().m_wndTree.SetSelectedPath(dir.c_str());
+    ASSERT_TRUE(MainDlgSession::PumpUntil(
+        [&] { return s.Dlg().m_wndList.GetItemCount() == 70 && !s.Dlg().IsLoaderRunning(); }, 30000));
+    s.Dlg().ShowWindow(SW_RESTORE);
+    s.Dlg().SetWindowPos(nullptr, 60, 40, 900, 650, SWP_NOZORDER);
+    // The layout is done once more, with everything drawn again, 3 seconds after start-up.
+    MainDlgSession::PumpUntil([&] { return ::GetTickCount() - opened > 3500; }, 5000);
+    MainDlgSession::Pump(300);
+
+    struct Way {
+        const char* name;
+        std::function<void()> size;
+    };
+    const Way ways[] = {
+        {"the corner dragged with the mouse",
+         [&] {
+             const CRect frame = ScreenRect(s.Hwnd());
+             const CPoint from(frame.right - 2, frame.bottom - 2);
+             MouseDrag(from, CPoint(from.x + 200, from.y + 150));
+         }},
+        {"SetWindowPos",
+         [&] {
+             for (int i = 1; i <= 6; ++i) {
+                 s.Dlg().SetWindowPos(nullptr, 0, 0, 1000 - 30 * i, 750 - 25 * i,
+                                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                 MainDlgSession::Pump(0);
+             }
+         }},
+    };
+    const std::pair<HWND, const char*> panes[] = {
+        {s.List(), "list"}, {s.Tree(), "tree"}, {s.ToolBar(), "toolbar"}, {s.StatusBar(), "status bar"}};
+    PaintCounter counts({s.Hwnd(), s.List(), s.Tree(), s.ToolBar(), s.StatusBar()});
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        counts.Reset();
+        way.size();
+        MainDlgSession::Pump(300);
+        const int steps = counts.Count(s.Hwnd(), WM_SIZE);
+        ASSERT_GT(steps, 1);
+        for (const auto& pane : panes) EXPECT_EQ(counts.Count(pane.first), steps) << pane.second << " paints";
     }
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "ControlsTestSupport.h"
+#include "PaintCounter.h"
 
 namespace {
 
@@ -156,38 +157,6 @@ TEST(Divider, HidingTheLeftPaneAndResizing)
     DividerFixture again;
     EXPECT_EQ(again.LeftPane().right, 250);
 }
-
-// Counts the WM_PAINT messages that reach some windows while it lives.
-class PaintCounter {
-public:
-    explicit PaintCounter(std::initializer_list<HWND> windows)
-    {
-        for (HWND w : windows) {
-            s_counts[w] = 0;
-            s_procs[w] = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Proc)));
-        }
-    }
-    ~PaintCounter()
-    {
-        for (const auto& p : s_procs) ::SetWindowLongPtrW(p.first, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(p.second));
-        s_procs.clear();
-        s_counts.clear();
-    }
-    int Count(HWND w) const { return s_counts[w]; }
-    void Reset()
-    {
-        for (auto& c : s_counts) c.second = 0;
-    }
-
-private:
-    static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-    {
-        if (message == WM_PAINT) ++s_counts[hwnd];
-        return ::CallWindowProcW(s_procs[hwnd], hwnd, message, wParam, lParam);
-    }
-    static inline std::map<HWND, int> s_counts;
-    static inline std::map<HWND, WNDPROC> s_procs;
-};
 
 // The panes are drawn again once when they move, and not at all when they stay: a click on the bar
 // without a move, a live drag held at its limit. Each full repaint of the list costs as much as a

@@ -64,4 +64,29 @@ TEST(WinControlBar, StatusBarAndToolbarAreLaidOutAlongTheEdges)
     EXPECT_EQ(query, rb);
 }
 
+// A window that lays its bars out with its drawing off (WM_SETREDRAW, as a resizable dialog does
+// while it is sized) still gets them placed; a bar hidden itself takes no room.
+TEST(WinControlBar, BarsAreLaidOutWhileTheParentsDrawingIsOff)
+{
+    CWnd frame;
+    ASSERT_TRUE(frame.CreateEx(0, nullptr, L"frame", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 300), nullptr, 0));
+    CStatusBar status;
+    ASSERT_TRUE(status.CreateEx(&frame, 0, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_BOTTOM, AFX_IDW_STATUS_BAR));
+    CStatic body;
+    ASSERT_TRUE(body.Create(L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 1, 1), &frame, AFX_IDW_PANE_FIRST));
+
+    frame.SetRedraw(FALSE);
+    frame.RepositionBars(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_LAST, AFX_IDW_PANE_FIRST);
+    frame.SetRedraw(TRUE);
+    const CRect rs = ChildRect(status);
+    EXPECT_EQ(rs.bottom, 300);
+    EXPECT_EQ(rs.Width(), 400);
+    EXPECT_GT(rs.Height(), 0);
+    EXPECT_EQ(ChildRect(body), CRect(0, 0, 400, rs.top));
+
+    status.ShowWindow(SW_HIDE);
+    frame.RepositionBars(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_LAST, AFX_IDW_PANE_FIRST);
+    EXPECT_EQ(ChildRect(body), CRect(0, 0, 400, 300)) << "the hidden bar takes no room";
+}
+
 }  // namespace
