@@ -105,8 +105,20 @@ BOOL CListDrawSwitch::DrawStep(int nStep)
         }
         return TRUE;
     }
+    // The rows below the header only: the header is a child window over the top of the client
+    // area, and a band drawn there without it (the list does not clip its children) would paint
+    // the list's background over the header's names.
     RECT client;
     ::GetClientRect(hwnd, &client);
+    const HWND header = (HWND)::SendMessageW(hwnd, LVM_GETHEADER, 0, 0);
+    if (header && ::IsWindowVisible(header))
+    {
+        RECT below;
+        ::GetWindowRect(header, &below);
+        ::MapWindowPoints(NULL, hwnd, reinterpret_cast<POINT*>(&below), 2);
+        if (below.bottom > client.top)
+            client.top = below.bottom < client.bottom ? below.bottom : client.bottom;
+    }
     const int height = client.bottom - client.top, band = nStep - 2 - kHeaderParts;
     RECT area = client;
     area.top = client.top + height * band / kBands;
