@@ -62,11 +62,20 @@ extern const wchar_t* const g_pszSupportPageUrl;
 // returns FALSE: Join and the options dialog refuse such a name with the same words.
 BOOL CheckJoinFileName(CWnd* owner, const CString& name);
 
-// To the main window from the loading thread. wParam 0 (sent): lParam a CFileRow* that the handler
-// turns into a new last row (taking its record); the result is the new row's index, or -1. The
-// loader itself queues its rows and posts wParam 4, lParam 0: list the queued rows (see
-// ORVADlgLoad.cpp for the other wParam values).
-#define WM_ADD_FILE_ROW (WM_USER + 101)
+// To the main window from the loading thread: what the loader asks of the user-interface thread
+// (wParam a LoaderRequest). The rows themselves do not travel in it: the loader queues them, and
+// asks for them to be listed (LOADER_LIST_QUEUED_ROWS).
+#define WM_LOADER_REQUEST (WM_USER + 101)
+enum LoaderRequest {
+    LOADER_BEGIN = 1,            // sent, lParam LoadJob*: the run starts
+    LOADER_FINISH = 2,           // sent, lParam LoadJob*: the run's closing steps on the list and the windows
+    LOADER_ERROR_BOX = 3,        // sent, lParam const wchar_t*: an error box owned by the main window
+    LOADER_LIST_QUEUED_ROWS = 4, // posted, lParam 0: list the queued rows (for a while; the rest in the next one)
+    LOADER_CLEAR_LIST = 5,       // sent, lParam 0: remove every row with its record, and the totals
+    LOADER_HIDE_INDICATOR = 6,   // sent, lParam 0: hide the busy indicator (the first closing step)
+    LOADER_MAIN_TITLE = 7,       // sent, lParam 0: the main window's own title again (the last closing step)
+    LOADER_INDICATOR_TITLE = 8,  // posted, lParam 0: the busy indicator's title the loader left
+};
 
 class CORVADlg : public CResizeDlg {
 public:
@@ -86,6 +95,10 @@ public:
     // Busy state of a loading run; called by the loading thread around its work.
     void BeginBusy();
     void EndBusy();
+    // User-interface thread: the row becomes the list's new last row in one step, taking its
+    // record; returns its index, or -1 (a load that is being stopped adds nothing). Every row a
+    // load reads comes in through here.
+    int AppendFileRow(CFileRow& row);
 
     // Split, Cut Section and Join. cutLength/cutStart count interleaved source samples.
     void SplitFiles(BOOL selectedOnly, UINT64 cutLength, UINT64 cutStart);
@@ -210,14 +223,14 @@ protected:
 
     // File-list loading (ORVADlgLoad.cpp)
     afx_msg void OnTreeSelChanged(NMHDR* pNMHDR, LRESULT* pResult);
-    afx_msg LRESULT OnAddFileRow(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnLoaderRequest(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnFilesDropped(WPARAM wParam, LPARAM lParam);
     afx_msg void OnAddFiles();
     afx_msg void OnAddFolderExcluding();
     afx_msg void OnAddFolderIncluding();
     // The loading run: one job per thread; the thread procedures take a LoadJob*, which they
-    // delete. WM_ADD_FILE_ROW's wParam says what the loader asks of the user-interface thread
-    // (a row, the start or the end of the run, an error box).
+    // delete. WM_LOADER_REQUEST's wParam says what the loader asks of the user-interface thread
+    // (the start or the end of the run, a batch of rows, an error box).
     struct LoadJob;
     static UINT LoadFolderThread(LPVOID pJob);
     static UINT AddFilesThread(LPVOID pJob);
@@ -247,7 +260,12 @@ protected:
     // loader queues each finished row and goes on reading; the window lists the queued rows a
     // batch per posted message, so the loader never waits for the window (under Wine a sent
     // message to another thread costs a server round trip each way).
-    void QueueRow(CFileRow* pRow);                 // loading thread
+    // Loading thread: queues a finished row (the queue owns it now); the window is asked for a
+    // batch when the last ask is kPostEveryMs old or kPostAtRows rows wait.
+    void QueueRow(CFileRow* pRow);
+    // Loading thread: asks the window for a batch now, unless one is asked for already or no row
+    // waits.
+    void AskForQueuedRows();
     size_t QueuedRowCount();                       // any thread
     // Loading thread: until at most `rows` are left queued (or the load stops).
     void WaitForQueuedRows(size_t rows);
@@ -255,7 +273,6 @@ protected:
     // User-interface thread: frees them unlisted. After the loader was terminated it never waits
     // for the lock (the loader may have died holding it).
     void DropQueuedRows(BOOL bLoaderKilled = FALSE);
-    int AddRowNow(CFileRow& row);                  // user-interface thread: one row, in one step
     static void CALLBACK ListRowsLater(HWND hWnd, UINT, UINT_PTR nIDEvent, DWORD);
     CRITICAL_SECTION m_csRows;
     std::deque<CFileRow*> m_queuedRows;            // guarded by m_csRows

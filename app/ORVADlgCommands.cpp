@@ -46,7 +46,7 @@ BEGIN_MESSAGE_MAP(CORVADlg, CResizeDlg)
     ON_NOTIFY(TVN_SELCHANGEDW, IDC_FOLDER_TREE, OnTreeSelChanged)
     ON_WM_DESTROY()
     ON_MESSAGE(WM_REPORT_SORTED, OnReportSorted)
-    ON_MESSAGE(WM_ADD_FILE_ROW, OnAddFileRow)
+    ON_MESSAGE(WM_LOADER_REQUEST, OnLoaderRequest)
     ON_MESSAGE(WM_FILES_DROPPED, OnFilesDropped)
     ON_COMMAND(ID_REFRESH, OnRefresh)
     ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTW, 0, 0xFFFF, OnToolTipText)
@@ -356,7 +356,9 @@ void CORVADlg::RestoreIdleState()
         if (CMenu* sys = GetSystemMenu(FALSE)) sys->EnableMenuItem(SC_CLOSE, MF_BYCOMMAND | MF_ENABLED);
     SetTaskbarState(TBPF_NOPROGRESS);
     if (m_wndTree.GetSafeHwnd()) m_wndTree.EnableWindow(TRUE);
-    if (m_wndList.GetSafeHwnd()) m_wndList.SetRedraw(TRUE);
+    // The one place where a load's end switches the list's drawing back on, however the load
+    // ended (the list then draws itself in steps of their own; nothing when it is on).
+    if (m_wndList.GetSafeHwnd()) m_wndList.SwitchDrawingOnInSteps();
 }
 
 LRESULT CORVADlg::OnBusyEnded(WPARAM, LPARAM)

@@ -9,6 +9,10 @@
 // closing sort) and the error boxes are sent, so the main window owns every box and every list
 // change.
 //
+// The list does not draw while a load runs: the start of the run switches its drawing off (a drop
+// leaves it on until the closing sort), and RestoreIdleState, at the end of the busy state,
+// switches it back on, the list then drawing itself in steps of their own.
+//
 // A loader is stopped cooperatively: StopLoader raises a flag and waits while serving the messages
 // the loader sends (it may be inside one), until the loader has run its closing steps. Only
 // after a long wait is it terminated, as a logged last resort.
@@ -34,19 +38,6 @@
 namespace {
 
 enum LoadKind { LOAD_TREE, LOAD_FILES, LOAD_FOLDER, LOAD_DROPPED };
-
-// What a WM_ADD_FILE_ROW asks of the user-interface thread (wParam).
-enum RowRequest {
-    ROW_ADD = 0,     // lParam CFileRow*: a new last row; the result is its index, or -1
-    ROW_BEGIN = 1,   // lParam LoadJob*: the run starts
-    ROW_FINISH = 2,  // lParam LoadJob*: the run's closing steps on the list and the windows
-    ROW_ERROR = 3,   // lParam const wchar_t*: an error box owned by the main window
-    ROW_BATCH = 4,   // posted, lParam 0: list the queued rows (for a while; the rest in the next one)
-    ROW_CLEAR = 5,   // lParam 0: remove every row with its record, and the totals
-    ROW_HIDE = 6,    // lParam 0: hide the busy indicator (the first closing step)
-    ROW_TITLE = 7,   // lParam 0: the main window's own title again (the last closing step)
-    ROW_INDICATOR_TITLE = 8,  // posted, lParam 0: the busy indicator's title the loader left
-};
 
 // How long one batch of queued rows may keep the window busy before it lets other messages in.
 const DWORD kBatchBudgetMs = 15;
@@ -333,49 +324,44 @@ void CORVADlg::ClearFileList()
 // ---------------------------------------------------------------------------------------------
 // The rows and the run's steps on the user-interface thread
 
-LRESULT CORVADlg::OnAddFileRow(WPARAM wParam, LPARAM lParam)
+LRESULT CORVADlg::OnLoaderRequest(WPARAM wParam, LPARAM lParam)
 {
     switch (wParam) {
-    case ROW_BEGIN:
+    case LOADER_BEGIN:
         BeginLoadOnUiThread(*reinterpret_cast<LoadJob*>(lParam));
         return 0;
-    case ROW_FINISH:
+    case LOADER_FINISH:
         FinishLoadOnUiThread(*reinterpret_cast<LoadJob*>(lParam));
         return 0;
-    case ROW_ERROR:
+    case LOADER_ERROR_BOX:
         // Not while the run is being stopped: the one who stops it waits for it.
         if (!LoaderStopping()) AfxMessageBox(reinterpret_cast<const wchar_t*>(lParam), MB_ICONERROR);
         return 0;
-    case ROW_BATCH:
+    case LOADER_LIST_QUEUED_ROWS:
         ListQueuedRows(kBatchBudgetMs);
         return 0;
-    case ROW_CLEAR:
+    case LOADER_CLEAR_LIST:
         ClearFileList();
         return 0;
-    case ROW_HIDE:
+    case LOADER_HIDE_INDICATOR:
         // A title still on its way belongs to this load: not shown after it.
         ::EnterCriticalSection(&m_csRows);
         m_strIndicatorTitle.Empty();
         ::LeaveCriticalSection(&m_csRows);
         if (g_dlgProcessing.GetSafeHwnd()) g_dlgProcessing.ShowWindow(SW_HIDE);
         return 0;
-    case ROW_INDICATOR_TITLE:
+    case LOADER_INDICATOR_TITLE:
         ShowIndicatorTitle();
         return 0;
-    case ROW_TITLE:
+    case LOADER_MAIN_TITLE:
         SetWindowText(kMainTitle);
         return 0;
-    case ROW_ADD:
-        break;
     default:
         return -1;
     }
-    CFileRow* row = reinterpret_cast<CFileRow*>(lParam);
-    // The sender keeps and frees the row.
-    return row ? AddRowNow(*row) : -1;
 }
 
-int CORVADlg::AddRowNow(CFileRow& rowRef)
+int CORVADlg::AppendFileRow(CFileRow& rowRef)
 {
     CFileRow* row = &rowRef;
     // A loader that is being stopped adds nothing more.
@@ -407,12 +393,12 @@ void CORVADlg::SetIndicatorTitle(const CString& text)
     const BOOL post = !m_bTitlePosted;
     m_bTitlePosted = TRUE;
     ::LeaveCriticalSection(&m_csRows);
-    if (post) PostRowRequest(ROW_INDICATOR_TITLE, m_bTitlePosted);
+    if (post) PostRowRequest(LOADER_INDICATOR_TITLE, m_bTitlePosted);
 }
 
 void CORVADlg::PostRowRequest(UINT nRequest, BOOL& bPosted)
 {
-    if (::PostMessageW(m_hWnd, WM_ADD_FILE_ROW, nRequest, 0)) return;
+    if (::PostMessageW(m_hWnd, WM_LOADER_REQUEST, nRequest, 0)) return;
     ::EnterCriticalSection(&m_csRows);
     bPosted = FALSE;  // the next call tries again
     ::LeaveCriticalSection(&m_csRows);
@@ -428,22 +414,29 @@ void CORVADlg::ShowIndicatorTitle()
     if (!text.IsEmpty() && g_dlgProcessing.GetSafeHwnd()) g_dlgProcessing.SetWindowText(text);
 }
 
+// When the loading thread last asked the window for a batch.
+static DWORD s_lastAskForRows = 0;
+
 void CORVADlg::QueueRow(CFileRow* pRow)
 {
-    // Loading thread only.
-    static DWORD s_lastPost = 0;
     const DWORD now = ::GetTickCount();
-    BOOL post = FALSE;
     ::EnterCriticalSection(&m_csRows);
-    if (pRow) m_queuedRows.push_back(pRow);
+    m_queuedRows.push_back(pRow);
     if (s_pfnInsideRowLock) s_pfnInsideRowLock();
-    if (!m_bRowsPosted && !m_queuedRows.empty() &&
-        (!pRow || now - s_lastPost >= kPostEveryMs || m_queuedRows.size() >= kPostAtRows))
-        post = m_bRowsPosted = TRUE;
+    const BOOL due = now - s_lastAskForRows >= kPostEveryMs || m_queuedRows.size() >= kPostAtRows;
+    ::LeaveCriticalSection(&m_csRows);
+    if (due) AskForQueuedRows();
+}
+
+void CORVADlg::AskForQueuedRows()
+{
+    ::EnterCriticalSection(&m_csRows);
+    const BOOL post = !m_bRowsPosted && !m_queuedRows.empty();
+    if (post) m_bRowsPosted = TRUE;
     ::LeaveCriticalSection(&m_csRows);
     if (!post) return;
-    s_lastPost = now;
-    PostRowRequest(ROW_BATCH, m_bRowsPosted);
+    s_lastAskForRows = ::GetTickCount();
+    PostRowRequest(LOADER_LIST_QUEUED_ROWS, m_bRowsPosted);
 }
 
 size_t CORVADlg::QueuedRowCount()
@@ -457,7 +450,7 @@ size_t CORVADlg::QueuedRowCount()
 void CORVADlg::WaitForQueuedRows(size_t rows)
 {
     while (QueuedRowCount() > rows && !LoaderStopping() && ::IsWindow(m_hWnd)) {
-        QueueRow(nullptr);  // asks for a batch now (again, should posting have failed)
+        AskForQueuedRows();  // again, should posting have failed
         ::Sleep(1);
     }
 }
@@ -475,7 +468,7 @@ void CORVADlg::ListQueuedRows(DWORD dwBudgetMs)
         std::unique_ptr<CFileRow> row(m_queuedRows.front());
         m_queuedRows.pop_front();
         ::LeaveCriticalSection(&m_csRows);
-        AddRowNow(*row);
+        AppendFileRow(*row);
         if (dwBudgetMs != INFINITE && ::GetTickCount() - start >= dwBudgetMs) {
             // Time is up (a list that draws takes long per row). The rest comes with a timer, not
             // a posted message: posted messages go before the user's input, a timer after it and
@@ -556,10 +549,10 @@ void CORVADlg::FinishLoadOnUiThread(LoadJob& job)
         ::SendMessageW(m_wndStatusBar.m_hWnd, SB_SETTIPTEXTW, 1, (LPARAM)L"No file selected");
     }
     // Dropped files stay at the end in drop order; every other load sorts the whole list (the
-    // list then posts WM_REPORT_SORTED, which sets the header's sort arrows). Both switch the
-    // list's drawing back on, here in messages of their own right after this one: switching it on
-    // after a load lays out the scroll bars for all the rows, and a repaint of a full list is a
-    // good part of what the window may take for one answer.
+    // list then posts WM_REPORT_SORTED, which sets the header's sort arrows). Both leave the
+    // list's drawing off: RestoreIdleState switches it on when the busy state ends, in a message
+    // of its own (switching it on after a load lays out the scroll bars for all the rows, and a
+    // repaint of a full list is a good part of what the window may take for one answer).
     if (job.kind == LOAD_DROPPED)
         m_wndList.ApplyStripeColors(FALSE, FALSE);
     else
@@ -595,13 +588,13 @@ void CORVADlg::RunLoadJob(LoadJob& job)
 {
     const HWND hDlg = m_hWnd;
     BeginBusy();
-    ::SendMessageW(hDlg, WM_ADD_FILE_ROW, ROW_BEGIN, reinterpret_cast<LPARAM>(&job));
+    ::SendMessageW(hDlg, WM_LOADER_REQUEST, LOADER_BEGIN, reinterpret_cast<LPARAM>(&job));
     try {
         if (job.bClearFirst) {
             // The rows go, then the list is drawn empty, so that the old rows do not stay on the
             // screen while drawing is off. Each is a message of its own (a full list takes a while
             // to clear and to draw under Wine), and the window answers between them.
-            ::SendMessageW(hDlg, WM_ADD_FILE_ROW, ROW_CLEAR, 0);
+            ::SendMessageW(hDlg, WM_LOADER_REQUEST, LOADER_CLEAR_LIST, 0);
             m_wndList.DrawInStepsWhileOff();
         }
         switch (job.kind) {
@@ -642,21 +635,21 @@ void CORVADlg::RunLoadJob(LoadJob& job)
     } catch (CException* e) {
         e->Delete();
         if (job.kind != LOAD_DROPPED)
-            ::SendMessageW(hDlg, WM_ADD_FILE_ROW, ROW_ERROR, reinterpret_cast<LPARAM>(kLoadError));
+            ::SendMessageW(hDlg, WM_LOADER_REQUEST, LOADER_ERROR_BOX, reinterpret_cast<LPARAM>(kLoadError));
     } catch (...) {
         if (job.kind != LOAD_DROPPED)
-            ::SendMessageW(hDlg, WM_ADD_FILE_ROW, ROW_ERROR, reinterpret_cast<LPARAM>(kLoadError));
+            ::SendMessageW(hDlg, WM_LOADER_REQUEST, LOADER_ERROR_BOX, reinterpret_cast<LPARAM>(kLoadError));
     }
     // Let the window list the queued rows in its time-bounded batches first, so that the closing
     // steps have few left to take in one go.
     WaitForQueuedRows(0);
     // Hiding the indicator gives the main window back its activation, and Wine draws its frame
     // again then: a message of its own.
-    if (job.kind != LOAD_DROPPED) ::SendMessageW(hDlg, WM_ADD_FILE_ROW, ROW_HIDE, 0);
-    ::SendMessageW(hDlg, WM_ADD_FILE_ROW, ROW_FINISH, reinterpret_cast<LPARAM>(&job));
+    if (job.kind != LOAD_DROPPED) ::SendMessageW(hDlg, WM_LOADER_REQUEST, LOADER_HIDE_INDICATOR, 0);
+    ::SendMessageW(hDlg, WM_LOADER_REQUEST, LOADER_FINISH, reinterpret_cast<LPARAM>(&job));
     EndBusy();
     // A new title has Wine draw the caption again at once: a message of its own too.
-    ::SendMessageW(hDlg, WM_ADD_FILE_ROW, ROW_TITLE, 0);
+    ::SendMessageW(hDlg, WM_LOADER_REQUEST, LOADER_MAIN_TITLE, 0);
 }
 
 void CORVADlg::ScanFolder(LoadJob& job, const CString& folder, BOOL bRecursive)
@@ -667,7 +660,7 @@ void CORVADlg::ScanFolder(LoadJob& job, const CString& folder, BOOL bRecursive)
     if (id.second != 0 && !job.scanned.insert(id).second) return;
     SetIndicatorTitle(L"Scanning  " + folder);
     // The rows of the folder before are shown now, not after this folder's first file.
-    QueueRow(nullptr);
+    AskForQueuedRows();
 
     for (INT_PTR e = 0; e < m_arrExtensions.GetSize() && !LoaderStopping(); ++e) {
         const CString ext = m_arrExtensions[e];

@@ -103,7 +103,7 @@ void Unwrap(HWND hwnd, int window)
 }
 
 // ---- The main window's procedure, wrapped to follow the load ----
-// WM_ADD_FILE_ROW's wParam: 0 one row (sent), 1 start, 2 closing steps, 4 a batch of queued rows.
+// WM_LOADER_REQUEST's wParam (a LoaderRequest): the start, the closing steps, a batch of queued rows.
 HWND g_list = nullptr;
 int g_files = 0, g_step = 400;
 double g_listed = 0, g_loadStarted = 0;
@@ -114,16 +114,16 @@ double g_inAdd = 0;
 
 LRESULT CALLBACK WatchMain(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    const bool loadMessage = message == WM_ADD_FILE_ROW && wParam <= 4;
-    if (loadMessage && (wParam == 1 || wParam == 2)) {
+    const bool loadMessage = message == WM_LOADER_REQUEST;
+    if (loadMessage && (wParam == LOADER_BEGIN || wParam == LOADER_FINISH)) {
         const double t = Now() - g_start;
-        std::printf("  %.2f s: %s of a load\n", t, wParam == 1 ? "start" : "end");
-        if (wParam == 1) {
+        std::printf("  %.2f s: %s of a load\n", t, wParam == LOADER_BEGIN ? "start" : "end");
+        if (wParam == LOADER_BEGIN) {
             // The folder tree may select the folders on the way first (loads of their own).
             g_loadStarted = t;
             *g_pWorst = 0;
         }
-        if (wParam == 2) {
+        if (wParam == LOADER_FINISH) {
             g_listed = t;
             g_worstWhileListing = *g_pWorst;
         }
@@ -132,7 +132,7 @@ LRESULT CALLBACK WatchMain(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     const LRESULT r = CallWindowProcW(g_oldProcs[PW_MAIN], hwnd, message, wParam, lParam);
     const double spent = Now() - t0;
     if (g_profile) ProfAdd(PW_MAIN, ProfKey(message, lParam), spent);
-    if (loadMessage && (wParam == 0 || wParam == 4)) {
+    if (loadMessage && wParam == LOADER_LIST_QUEUED_ROWS) {
         g_inAdd += spent;
         const int rows = int(SendMessageW(g_list, LVM_GETITEMCOUNT, 0, 0));
         if (rows / g_step > g_rowsReported / g_step) {
@@ -474,8 +474,8 @@ int wmain(int argc, wchar_t** argv)
     keys.Add(title);
     list.SetSortKeys(keys);
     // The sort as a header click runs it (the rows reordered, then the list drawn again at once),
-    // and the same sort with the drawing left to the list's next paint: the difference is the
-    // repaint of a full list.
+    // and the same sort with drawing left off, as a load's closing sort leaves it: the difference
+    // is the repaint of a full list. Drawing then comes back on as at a load's end.
     double sortStart = Now();
     list.SortByColumn(0, rows - 1, TRUE);
     const double withRepaint = Now() - sortStart;
@@ -484,6 +484,7 @@ int wmain(int argc, wchar_t** argv)
     sortStart = Now();
     list.SortByColumn(0, rows - 1, TRUE, FALSE);
     const double alone = Now() - sortStart;
+    list.SwitchDrawingOnInSteps();
     MainDlgSession::Pump(200);
     std::printf("sort of %d rows by two keys: %.0f ms with the repaint, %.0f ms without\n", rows, withRepaint * 1000,
                 alone * 1000);

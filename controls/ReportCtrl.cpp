@@ -35,7 +35,7 @@ BEGIN_MESSAGE_MAP(CReportCtrl, CListCtrl)
     ON_MESSAGE(WM_REPORT_NORMALIZE_ORDER, OnNormalizeColumnOrder)
     ON_MESSAGE(WM_REPORT_REPAIR_HEADER_DRAG, OnRepairHeaderDrag)
     ON_MESSAGE(WM_REPORT_SHOW_EDIT, OnShowEdit)
-    ON_MESSAGE(WM_REPORT_DRAW_AGAIN, OnDrawAgain)
+    ON_MESSAGE(WM_REPORT_DRAW_STEP, OnDrawStep)
     ON_MESSAGE(WM_SETREDRAW, OnSetRedraw)
     ON_NOTIFY_REFLECT(LVN_COLUMNCLICK, OnColumnClick)
     ON_NOTIFY_REFLECT_EX(LVN_BEGINDRAG, OnBeginDrag)
@@ -47,8 +47,8 @@ END_MESSAGE_MAP()
 CReportCtrl::CReportCtrl()
     : m_pNotifyWnd(NULL), m_bShowEmptyTips(FALSE), m_pEditor(new CEdit), m_bEditable(FALSE), m_nEditRow(-1),
       m_nEditColumn(-1), m_pEditItem(NULL), m_pPendingEditItem(NULL),
-      m_nPendingEditColumn(-1), m_bDragBegan(FALSE), m_nEditAlign(0), m_nRedrawOffs(0),
-      m_bDrawAgainPending(FALSE), m_bRedrawOn(TRUE), m_bShowEditPending(FALSE)
+      m_nPendingEditColumn(-1), m_bDragBegan(FALSE), m_nEditAlign(0), m_drawing(*this, WM_REPORT_DRAW_STEP),
+      m_bShowEditPending(FALSE)
 {
 }
 
@@ -551,153 +551,55 @@ void CReportCtrl::ApplyStripeColors(BOOL bHighlight, BOOL bDrawNow)
                 pData->backColors[c] = StripeBackColor(r, c, sortColumn, bHighlight, record);
         }
         if (!bDrawNow)
-        {
-            m_bDrawAgainPending = TRUE;
-            ::PostMessageW(m_hWnd, WM_REPORT_DRAW_AGAIN, m_nRedrawOffs, 0);
-            return;
-        }
+            return;  // the caller switches drawing on (SwitchDrawingOnInSteps)
         SetRedrawFlag(TRUE);
         ::InvalidateRect(m_hWnd, NULL, TRUE);
         ::UpdateWindow(m_hWnd);
     });
 }
 
-LRESULT CReportCtrl::OnDrawAgain(WPARAM wParam, LPARAM lParam)
+void CReportCtrl::SwitchDrawingOnInSteps()
 {
-    // Drawing goes back on after the colours were set (step 0), then the list is drawn. A full
-    // list takes a while to draw under Wine, so it is drawn in steps of their own (lParam), and
-    // the window answers between them: the frame, the header, then the rows in bands. Whoever
-    // switches drawing on first, this or the owner (the end of the busy state), switches it on
-    // unseen and leaves the drawing to the steps (OnSetRedraw). Nothing is done once drawing
-    // was switched off again since (a load that began meanwhile draws the list when it ends); a
-    // band still owed when something else invalidates the list is simply drawn with it.
-    const int step = (int)lParam;
-    if ((UINT)wParam != m_nRedrawOffs)
-        return 0;
-    if (step == 0)
-    {
-        if (m_bDrawAgainPending)
-            SetRedrawFlag(TRUE);
-        return 0;
-    }
-    if (!m_bRedrawOn)
-        return 0;
-    if (DrawStep(step))
-        ::PostMessageW(m_hWnd, WM_REPORT_DRAW_AGAIN, wParam, step + 1);
-    return 0;
+    OnOwnThread([=]() {
+        if (m_drawing.SwitchOnInSteps())
+            ShowEditIfOwed();
+    });
 }
 
-BOOL CReportCtrl::DrawStep(int nStep)
+LRESULT CReportCtrl::OnDrawStep(WPARAM wParam, LPARAM lParam)
 {
-    if (nStep == 1)
-    {
-        ::SendMessageW(m_hWnd, WM_NCPAINT, 1, 0);
-        return TRUE;
-    }
-    if (nStep < 2 + kDrawAgainHeaderParts)
-    {
-        // The header draws only the items in the area asked for: its own parts, left to right.
-        const HWND header = (HWND)::SendMessageW(m_hWnd, LVM_GETHEADER, 0, 0);
-        if (header)
-        {
-            RECT whole;
-            ::GetClientRect(header, &whole);
-            const int width = whole.right - whole.left, part = nStep - 2;
-            RECT area = whole;
-            area.left = whole.left + width * part / kDrawAgainHeaderParts;
-            if (part + 1 < kDrawAgainHeaderParts)
-                area.right = whole.left + width * (part + 1) / kDrawAgainHeaderParts;
-            ::RedrawWindow(header, &area, NULL, RDW_INVALIDATE | RDW_UPDATENOW);
-        }
-        return TRUE;
-    }
-    RECT client;
-    ::GetClientRect(m_hWnd, &client);
-    const int height = client.bottom - client.top, band = nStep - 2 - kDrawAgainHeaderParts;
-    RECT area = client;
-    area.top = client.top + height * band / kDrawAgainBands;
-    if (band + 1 < kDrawAgainBands)
-        area.bottom = client.top + height * (band + 1) / kDrawAgainBands;
-    ::RedrawWindow(m_hWnd, &area, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_NOCHILDREN);
-    return band + 1 < kDrawAgainBands;
+    m_drawing.TakePostedStep(wParam, lParam);
+    return 0;
 }
 
 void CReportCtrl::DrawInStepsWhileOff()
 {
-    const BOOL bWasOff = OnOwnThread([=]() {
-        if (m_bRedrawOn)
-            return FALSE;
-        // Not through WM_SETREDRAW: a switch on here is not the end of the load, and the steps
-        // that switch would post are these.
-        m_bRedrawOn = TRUE;
-        SwitchDrawingOnUnseen();
-        return TRUE;
-    });
-    if (!bWasOff)
+    if (!OnOwnThread([=]() { return m_drawing.BeginDrawWhileOff(); }))
         return;
-    for (int step = 1;; ++step)
-        if (!OnOwnThread([=]() { return DrawStep(step); }))
-            break;
-    OnOwnThread([=]() { SetRedrawFlag(FALSE); });
-}
-
-void CReportCtrl::SwitchDrawingOnUnseen()
-{
-    // Switching drawing on makes the list view lay out its scroll bars for all the rows, and each
-    // would be drawn as it is set and again as the frame changes; it also works out its rows' size
-    // at its first paint with rows, and sets its scroll bars again then. Hidden from drawing by
-    // the system's own WM_SETREDRAW meanwhile, with that first paint done into one pixel, the
-    // list is drawn once, in the steps that follow.
-    ::DefWindowProcW(m_hWnd, WM_SETREDRAW, FALSE, 0);
-    Default();  // the list view's own WM_SETREDRAW (TRUE)
-    PrintIntoOnePixel();
-    ::DefWindowProcW(m_hWnd, WM_SETREDRAW, TRUE, 0);
-    ::RedrawWindow(m_hWnd, NULL, NULL, RDW_VALIDATE | RDW_NOFRAME | RDW_ALLCHILDREN);
-}
-
-void CReportCtrl::PrintIntoOnePixel()
-{
-    HBITMAP bitmap = CreateDibSection32(1, 1);
-    HDC dc = bitmap ? ::CreateCompatibleDC(NULL) : NULL;
-    if (dc)
+    for (int step = 1; OnOwnThread([=]() { return m_drawing.DrawStep(step); }); ++step)
     {
-        HGDIOBJ old = ::SelectObject(dc, bitmap);
-        ::SendMessageW(m_hWnd, WM_PRINTCLIENT, (WPARAM)dc, PRF_CLIENT);
-        ::SelectObject(dc, old);
-        ::DeleteDC(dc);
     }
-    if (bitmap)
-        ::DeleteObject(bitmap);
+    OnOwnThread([=]() { m_drawing.SwitchOff(); });
 }
 
 LRESULT CReportCtrl::OnSetRedraw(WPARAM wParam, LPARAM)
 {
-    LRESULT result = 0;
     if (!wParam)
     {
-        ++m_nRedrawOffs;
-        m_bDrawAgainPending = FALSE;
-        m_bRedrawOn = FALSE;
-        result = Default();
+        m_drawing.SwitchOff();
+        return 0;
     }
-    else if (!m_bRedrawOn && m_bDrawAgainPending)
-    {
-        m_bDrawAgainPending = FALSE;
-        m_bRedrawOn = TRUE;
-        SwitchDrawingOnUnseen();
-        ::PostMessageW(m_hWnd, WM_REPORT_DRAW_AGAIN, m_nRedrawOffs, 1);
-    }
-    else
-    {
-        m_bRedrawOn = TRUE;
-        result = Default();
-    }
-    if (m_bRedrawOn && m_bShowEditPending)
-    {
-        m_bShowEditPending = FALSE;
-        ::PostMessageW(m_hWnd, WM_REPORT_SHOW_EDIT, 0, 0);
-    }
-    return result;
+    m_drawing.SwitchOn();
+    ShowEditIfOwed();
+    return 0;
+}
+
+void CReportCtrl::ShowEditIfOwed()
+{
+    if (!m_bShowEditPending)
+        return;
+    m_bShowEditPending = FALSE;
+    ::PostMessageW(m_hWnd, WM_REPORT_SHOW_EDIT, 0, 0);
 }
 
 void CReportCtrl::SetShowEmptyTips(BOOL bShow)
@@ -774,7 +676,7 @@ void CReportCtrl::RepaintEmptyListIfOld()
 void CReportCtrl::OnPaint()
 {
     // While drawing is off the list view draws nothing, and neither may the buffer.
-    if (!m_bRedrawOn)
+    if (!m_drawing.IsOn())
     {
         Default();
     }

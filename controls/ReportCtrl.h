@@ -11,6 +11,7 @@
 #include "ApplyWindowTheme.h"
 #include "ColumnSortInfo.h"
 #include "ColumnState.h"
+#include "ListDrawSwitch.h"
 #include "ReportItemData.h"
 
 // Sent to the list's parent after a mouse click changed an item's check mark:
@@ -30,8 +31,8 @@
 // Internal: posted to itself when an open edit's row moved, to bring the row into view once the
 // change is over and drawing is on again.
 #define WM_REPORT_SHOW_EDIT (WM_REPORT_INVOKE + 3)
-// Internal: posted to itself to switch drawing back on and repaint (see ApplyStripeColors).
-#define WM_REPORT_DRAW_AGAIN (WM_REPORT_INVOKE + 4)
+// Internal: posted to itself, one step of drawing the list in steps (see CListDrawSwitch).
+#define WM_REPORT_DRAW_STEP (WM_REPORT_INVOKE + 4)
 
 class CReportCtrl : public CListCtrl
 {
@@ -94,13 +95,17 @@ public:
     void SetCellBackColor(int nRow, int nColumn, COLORREF color, BOOL bRedraw = TRUE);
     COLORREF GetCellTextColor(int nRow, int nColumn) const;
     COLORREF GetCellBackColor(int nRow, int nColumn) const;
-    // bDrawNow FALSE: drawing comes back on, and the list repaints, in messages of their own
-    // right after this one instead of before it returns (for a caller whose message must not
-    // keep the window busy for a whole repaint more).
+    // bDrawNow FALSE: drawing is left off, for a caller that switches it on later with
+    // SwitchDrawingOnInSteps (a load's end: its message must not keep the window busy for a
+    // whole repaint more).
     void ApplyStripeColors(BOOL bHighlight, BOOL bDrawNow = TRUE);
-    // With drawing off: draws the list as it is now (drawing on, the frame, the header, the rows
-    // in bands, drawing off again). Called from another thread, each step is a message of its
-    // own on the list's thread, which answers other messages between them.
+    // Drawing off and on: WM_SETREDRAW (SetRedraw) switches it off, or on for a caller that
+    // repaints; after a change of many rows with drawing off, this switches it on and the list is
+    // drawn in steps, each a message of its own. Nothing when drawing is on. See CListDrawSwitch.
+    void SwitchDrawingOnInSteps();
+    // With drawing off: draws the list as it is now (the frame, the header, the rows in bands),
+    // and drawing stays off. Called from another thread, each step is a message of its own on
+    // the list's thread, which answers other messages between them.
     void DrawInStepsWhileOff();
     void SetShowEmptyTips(BOOL bShow);
     void UseExplorerTheme();
@@ -173,7 +178,7 @@ protected:
     afx_msg LRESULT OnNormalizeColumnOrder(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnRepairHeaderDrag(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnShowEdit(WPARAM wParam, LPARAM lParam);
-    afx_msg LRESULT OnDrawAgain(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnDrawStep(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnSetRedraw(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
@@ -222,11 +227,8 @@ private:
     int GetCellImage(int nItem, int nColumn) const;
     void SetRedrawFlag(BOOL bRedraw);
     void RepaintEmptyListIfOld();
-    void PrintIntoOnePixel();
-    void SwitchDrawingOnUnseen();
-    // One step of drawing the list in steps: 1 the frame, then each part of the header, then
-    // each band of rows. FALSE after the last.
-    BOOL DrawStep(int nStep);
+    // Drawing came on: the edited row that could not be brought into view meanwhile is now.
+    void ShowEditIfOwed();
     void PaintEmptyTip();
     BOOL IsValidItem(int nItem) const { return nItem >= 0 && nItem < GetItemCount(); }
     BOOL IsValidColumn(int nColumn) const { return nColumn >= 0 && nColumn < GetColumnCount(); }
@@ -248,14 +250,8 @@ private:
     int m_nPendingEditColumn;
     BOOL m_bDragBegan;  // a drag began since the last button press
     int m_nEditAlign;
-    // Every switch of drawing to off counts here: the drawing-on that ApplyStripeColors left for
-    // later, and the steps of drawing that follow it, are dropped when drawing was switched off
-    // since (a load that has begun meanwhile keeps it off).
-    UINT m_nRedrawOffs;
-    BOOL m_bDrawAgainPending;  // that drawing-on has not come yet
-    static const int kDrawAgainBands = 3;
-    static const int kDrawAgainHeaderParts = 2;
-    BOOL m_bRedrawOn;
+    // Whether the list draws, and how drawing comes back on.
+    CListDrawSwitch m_drawing;
     // The edited row is brought into view when drawing is on again (a list that does not draw
     // does not scroll either).
     BOOL m_bShowEditPending;

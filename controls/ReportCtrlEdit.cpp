@@ -189,7 +189,7 @@ LRESULT CReportCtrl::OnShowEdit(WPARAM, LPARAM)
 {
     if (!IsEditing())
         return 0;
-    if (!m_bRedrawOn)
+    if (!m_drawing.IsOn())
     {
         m_bShowEditPending = TRUE;
         return 0;

@@ -242,9 +242,9 @@ protected:
         EXPECT_EQ(s.pcm.samples.size(), row.pRecord->m_nTotalSamples) << testaudio::ToUtf8(s.Path());
         EXPECT_EQ(TAG_ID3V2 | TAG_APE, row.pRecord->m_byTagKinds);
         if (dead) row.pRecord->m_bDead = TRUE;
-        const LRESULT index = m_session.Dlg().SendMessage(WM_ADD_FILE_ROW, 0, LPARAM(&row));
+        const int index = m_session.Dlg().AppendFileRow(row);
         EXPECT_GE(index, 0);
-        return int(index);
+        return index;
     }
     void Select(std::initializer_list<int> rows)
     {

@@ -1380,6 +1380,38 @@ TEST_F(ReportCtrlTest, APartPaintedAloneLooksAsInAWholePaint)
         << "not a black block";
 }
 
+// Drawing has one owner: a sort that leaves drawing off (as a load's closing sort does) shows
+// nothing of its change until the owner calls SwitchDrawingOnInSteps, whose steps then draw the
+// whole list; steps still owed when drawing goes off again are dropped.
+TEST_F(ReportCtrlTest, DrawingLeftOffComesBackOnlyWhenSwitchedOnInSteps)
+{
+    host.ShowWindow(SW_SHOWNOACTIVATE);
+    for (const wchar_t* name : {L"charlie.mp3", L"alpha.mp3", L"bravo.mp3"})
+        AddRow(name, 44100);
+    CRect shown;
+    list.GetWindowRect(&shown);
+    auto grab = [&] {
+        Pump();
+        return SettledGrab(shown);
+    };
+    const WindowPicture before = grab();
+
+    list.SortByColumn(0, list.GetItemCount() - 1, TRUE, FALSE);
+    ASSERT_EQ(list.GetItemText(0, 0), L"alpha.mp3");
+    EXPECT_EQ(before.CountDifferences(grab()), 0) << "drawn while drawing was left off";
+
+    list.SwitchDrawingOnInSteps();
+    list.SetRedraw(FALSE);
+    EXPECT_EQ(before.CountDifferences(grab()), 0) << "steps drawn after drawing went off again";
+
+    list.SwitchDrawingOnInSteps();
+    const WindowPicture stepped = grab();
+    EXPECT_GT(before.CountDifferences(stepped), 0) << "the sorted rows are shown";
+    list.RedrawWindow(NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    const WindowPicture full = grab();
+    EXPECT_EQ(stepped.CountDifferences(full), 0) << "the steps drew the whole list";
+}
+
 // A 16x16 icon with an alpha channel, as the header's arrows and the shell's icons are: a dark
 // triangle on a transparent ground.
 HICON MakeArrowIcon()
