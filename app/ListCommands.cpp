@@ -1,5 +1,7 @@
 #include "ListCommands.h"
 
+#include "RenameInFolder.h"
+
 #include <shlobj.h>
 
 #include <string>
@@ -77,56 +79,16 @@ bool IsValidNewFileName(const CString& name)
     return !IsDeviceName(dot < 0 ? name : name.Left(dot));
 }
 
-namespace {
-
-// The name under which folder holds the file `name` (the lookup ignores case), in the case the
-// file system keeps; empty when there is none.
-CString NameOnDisk(const CString& folder, const CString& name)
-{
-    WIN32_FIND_DATAW found;
-    HANDLE h = ::FindFirstFileW(folder + name, &found);
-    if (h == INVALID_HANDLE_VALUE) return CString();
-    ::FindClose(h);
-    return found.cFileName;
-}
-
-}  // namespace
-
 bool RenameFileInFolder(const CString& folder, const CString& oldName, const CString& newName,
                         CString* nameOnDisk)
 {
-    bool moved = false;
-    if (!oldName.IsEmpty() && IsValidNewFileName(newName)) {
-        if (oldName == newName) {
-            moved = true;
-        } else if (::CompareStringOrdinal(oldName, oldName.GetLength(), newName, newName.GetLength(), TRUE) !=
-                   CSTR_EQUAL) {
-            moved = ::MoveFileW(folder + oldName, folder + newName) != FALSE;
-        } else {
-            // Only the letter case changes. Under Wine MoveFileW answers success and leaves the
-            // old name (the target already "exists" caselessly); going through a name of its own
-            // renames on Windows and under Wine alike.
-            CString temporary;
-            for (int n = 1; n < 100 && !moved; ++n) {
-                temporary.Format(L"%s.rename-%d.tmp", oldName.GetString(), n);
-                if (::MoveFileW(folder + oldName, folder + temporary))
-                    moved = true;
-                else if (::GetLastError() != ERROR_ALREADY_EXISTS && ::GetLastError() != ERROR_FILE_EXISTS)
-                    break;
-            }
-            if (moved && !::MoveFileW(folder + temporary, folder + newName)) {
-                ::MoveFileW(folder + temporary, folder + oldName);
-                moved = false;
-            }
-        }
-    }
-    // What counts is the name the file carries now, not what the calls answered.
-    const bool renamed = moved && NameOnDisk(folder, newName) == newName;
-    if (!renamed && nameOnDisk) {
-        *nameOnDisk = NameOnDisk(folder, oldName);
+    if (!oldName.IsEmpty() && IsValidNewFileName(newName))
+        return RenameInFolder(folder, oldName, newName, nameOnDisk);
+    if (nameOnDisk) {
+        *nameOnDisk = NameInFolder(folder, oldName);
         if (nameOnDisk->IsEmpty()) *nameOnDisk = oldName;
     }
-    return renamed;
+    return false;
 }
 
 std::vector<int> FindRepeatedPaths(const CStringArray& paths)

@@ -1,6 +1,7 @@
 // CFileTreeCtrl: what the user does to the items (open, rename, delete, create a folder), the
 // selection history, and the mouse, menu and key handling that leads there.
 #include "FileTreeCtrl.h"
+#include "RenameInFolder.h"
 #include "ShellItemCommands.h"
 #include <shellapi.h>
 #include <windowsx.h>
@@ -452,33 +453,64 @@ BOOL CFileTreeCtrl::OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult)
         _wsplitpath_s(sOldPath, nullptr, 0, nullptr, 0, nullptr, 0, szExt, _MAX_EXT);
         sNewName += szExt;
     }
-    CString sNewPath = sOldPath.Left(nSlash + 1) + sNewName;
-
-    int nOld = sOldPath.GetLength(), nNew = sNewPath.GetLength();
-    wchar_t* pszFrom = new wchar_t[nOld + 2];
-    wmemcpy(pszFrom, sOldPath.GetString(), nOld);
-    pszFrom[nOld] = pszFrom[nOld + 1] = L'\0';
-    wchar_t* pszTo = new wchar_t[nNew + 2];
-    wmemcpy(pszTo, sNewPath.GetString(), nNew);
-    pszTo[nNew] = pszTo[nNew + 1] = L'\0';
-
-    // The shell's own error window shows on Windows and not under Wine; without it the reason is
-    // told the same way on both (below).
-    SHFILEOPSTRUCTW op = {};
-    op.hwnd = ShellOwner();
-    op.wFunc = FO_RENAME;
-    op.fFlags = FOF_ALLOWUNDO | FOF_NOERRORUI;
-    op.pFrom = pszFrom;
-    op.pTo = pszTo;
+    const CString sFolder = sOldPath.Left(nSlash + 1);
+    const CString sOldName = sOldPath.Mid(nSlash + 1);
+    CString sNewPath = sFolder + sNewName;
 
     BOOL bWasMonitoring;
     CString sMonitored;
     PauseMonitoring(bWasMonitoring, sMonitored);
-    int nResult = ShellFileOperation(&op);
-    delete[] pszFrom;
-    delete[] pszTo;
+    bool bRenamed = false;
+    if (DiffersInCaseOnly(sOldName, sNewName))
+    {
+        // Only the letter case changes. Under Wine the shell refuses it (the target "already
+        // exists", as names are compared ignoring case); a rename through a temporary name, checked
+        // against the name on disk, works on Windows and under Wine alike.
+        bRenamed = RenameInFolder(sFolder, sOldName, sNewName);
+        if (bRenamed)
+            ::SHChangeNotify(pItem->NodeType == CFileTreeCtrlItemInfo::Folder ? SHCNE_RENAMEFOLDER : SHCNE_RENAMEITEM,
+                             SHCNF_PATHW, sOldPath.GetString(), sNewPath.GetString());
+        else
+            refuse(::GetLastError(), CString());
+    }
+    else
+    {
+        int nOld = sOldPath.GetLength(), nNew = sNewPath.GetLength();
+        wchar_t* pszFrom = new wchar_t[nOld + 2];
+        wmemcpy(pszFrom, sOldPath.GetString(), nOld);
+        pszFrom[nOld] = pszFrom[nOld + 1] = L'\0';
+        wchar_t* pszTo = new wchar_t[nNew + 2];
+        wmemcpy(pszTo, sNewPath.GetString(), nNew);
+        pszTo[nNew] = pszTo[nNew + 1] = L'\0';
 
-    if (nResult == 0 && !op.fAnyOperationsAborted)
+        // The shell's own error window shows on Windows and not under Wine; without it the reason
+        // is told the same way on both (below).
+        SHFILEOPSTRUCTW op = {};
+        op.hwnd = ShellOwner();
+        op.wFunc = FO_RENAME;
+        op.fFlags = FOF_ALLOWUNDO | FOF_NOERRORUI;
+        op.pFrom = pszFrom;
+        op.pTo = pszTo;
+        int nResult = ShellFileOperation(&op);
+        delete[] pszFrom;
+        delete[] pszTo;
+
+        bRenamed = nResult == 0 && !op.fAnyOperationsAborted;
+        if (!bRenamed)
+        {
+            // The shell's result is not always a system error code: an existing name is told as
+            // such, a system code by its text, anything else as a name that cannot be had.
+            const bool bSameItem = sOldPath.CompareNoCase(sNewPath) == 0;
+            DWORD dwError = ERROR_INVALID_NAME;
+            if (!bSameItem && QueryAttributes(sNewPath) != INVALID_FILE_ATTRIBUTES)
+                dwError = ERROR_ALREADY_EXISTS;
+            else if (IsWin32Result(nResult) && !(nResult == ERROR_CANCELLED && op.fAnyOperationsAborted))
+                dwError = static_cast<DWORD>(nResult);
+            refuse(dwError, CString());
+        }
+    }
+
+    if (bRenamed)
     {
         SetItemText(hItem, sText);
         pItem->FullPath = sNewPath;
@@ -494,18 +526,11 @@ BOOL CFileTreeCtrl::OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult)
             if (bExpanded)
                 Expand(hItem, TVE_EXPAND);
         }
-    }
-    else
-    {
-        // The shell's result is not always a system error code: an existing name is told as
-        // such, a system code by its text, anything else as a name that cannot be had.
-        const bool bSameItem = sOldPath.CompareNoCase(sNewPath) == 0;
-        DWORD dwError = ERROR_INVALID_NAME;
-        if (!bSameItem && QueryAttributes(sNewPath) != INVALID_FILE_ATTRIBUTES)
-            dwError = ERROR_ALREADY_EXISTS;
-        else if (IsWin32Result(nResult) && !(nResult == ERROR_CANCELLED && op.fAnyOperationsAborted))
-            dwError = static_cast<DWORD>(nResult);
-        refuse(dwError, CString());
+        // A watched folder at or below the renamed one is watched again under its new path; the
+        // old path is gone (or, after a change of case, names it in the case it no longer has).
+        CString sRest;
+        if (bWasMonitoring && SplitPathPrefix(sMonitored, sOldPath, sRest))
+            sMonitored = sNewPath + L"\\" + sRest;
     }
     ResumeMonitoring(bWasMonitoring, sMonitored);
     return FALSE;

@@ -702,6 +702,88 @@ TEST_F(FileTreeTest, RefusedRenamesSayWhy)
     EXPECT_TRUE(Exists(fx(L"New Folder")));
 }
 
+// The names a folder holds, as the file system keeps them (case and all), sorted ignoring case
+// and joined by "|" so that a failure shows them.
+std::string NamesOnDisk(const CString& folder)
+{
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW found;
+    HANDLE h = ::FindFirstFileW(folder + L"\\*", &found);
+    if (h != INVALID_HANDLE_VALUE)
+    {
+        do
+            if (wcscmp(found.cFileName, L".") != 0 && wcscmp(found.cFileName, L"..") != 0)
+                names.push_back(CStringA(found.cFileName).GetString());
+        while (::FindNextFileW(h, &found));
+        ::FindClose(h);
+    }
+    std::sort(names.begin(), names.end(),
+              [](const std::string& a, const std::string& b) { return _stricmp(a.c_str(), b.c_str()) < 0; });
+    std::string joined;
+    for (const std::string& name : names)
+        joined += (joined.empty() ? "" : "|") + name;
+    return joined;
+}
+
+// A rename the file system takes, a change of letter case only among them (the shell refuses
+// that one under Wine, the name "already existing"), renames the item on disk and leaves the
+// label, the paths of the item and its children, and the watcher of the selected folder right.
+TEST_F(FileTreeTest, AcceptedRenamesLeaveTheItemItsChildrenAndTheWatcherRight)
+{
+    for (const wchar_t* folder : {L"abc", L"abc\\inner", L"plain", L"plain\\inner"})
+        fx.Folder(folder);
+    fx.File(L"song.mp3");
+    tree.m_bAllowRename = TRUE;
+    tree.m_bAutoRefresh = TRUE;
+    tree.m_nExtensionMode = 0;  // file labels without their extension
+    Build();
+    struct Case
+    {
+        const wchar_t* oldName;
+        const wchar_t* typed;
+        const wchar_t* newName;  // on disk
+        bool folder;
+    } cases[] = {{L"abc", L"ABC", L"ABC", true},
+                 {L"song.mp3", L"SONG", L"SONG.mp3", false},
+                 {L"plain", L"Renamed", L"Renamed", true}};
+    std::string expected = "abc|plain|song.mp3";
+    ASSERT_EQ(NamesOnDisk(fx.Path()), expected);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(CStringA(c.typed).GetString());
+        HTREEITEM item = tree.SetSelectedPath(fx(c.oldName), TRUE);
+        ASSERT_NE(item, nullptr);
+        if (c.folder)
+        {
+            ASSERT_NE(tree.FindChildByName(item, L"inner"), nullptr);
+            ASSERT_TRUE(tree.IsMonitoring());
+        }
+        BoxAnswerer answerer;
+        Key(WM_KEYDOWN, VK_F2);
+        TypeLabel(c.typed);
+        PumpUntil(nullptr, 200);
+        EXPECT_TRUE(answerer.Texts().empty()) << CStringA(answerer.Texts().empty() ? L"" : answerer.Texts()[0]);
+
+        EXPECT_STREQ(tree.Text(item).GetString(), c.typed);
+        expected.replace(expected.find(CStringA(c.oldName).GetString()), wcslen(c.oldName), CStringA(c.newName).GetString());
+        EXPECT_EQ(NamesOnDisk(fx.Path()), expected) << "the new name on disk, no temporary one left";
+        EXPECT_STREQ(tree.ItemToPath(item).GetString(), fx(c.newName).GetString());
+        if (!c.folder)
+            continue;
+
+        HTREEITEM inner = tree.FindChildByName(item, L"inner");
+        ASSERT_NE(inner, nullptr);
+        EXPECT_STREQ(tree.ItemToPath(inner).GetString(), (fx(c.newName) + L"\\inner").GetString());
+        // The selected folder is watched under its new name, and the watch works.
+        ASSERT_TRUE(tree.IsMonitoring());
+        EXPECT_STREQ(tree.GetMonitoringPath().GetString(), (fx(c.newName) + L"\\").GetString());
+        ASSERT_TRUE(PumpUntil([&] { return tree.IsWatchInPlace() != FALSE; }, 5000));
+        // The watcher's refresh builds the tree anew: the folder is looked up again.
+        fx.Folder(CString(c.newName) + L"\\appeared");
+        EXPECT_TRUE(PumpUntil([&] { return tree.FindChildByName(Item(fx(c.newName)), L"appeared") != nullptr; }, 2000));
+    }
+}
+
 TEST_F(FileTreeTest, RenamingAFileWithAHiddenExtensionKeepsTheExtension)
 {
     fx.File(L"song.mp3");

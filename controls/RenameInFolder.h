@@ -1,0 +1,21 @@
+// Renaming a file or folder inside the folder that holds it, in a way that also carries a change
+// of letter case only, and that answers from the name found on disk rather than from what the
+// calls said.
+#pragma once
+#include <afx.h>
+
+// The name under which `folder` (ending with a separator) holds `name`, in the case the file
+// system keeps (the lookup ignores case); empty when there is none.
+CString NameInFolder(const CString& folder, const CString& name);
+
+// Renames the file or folder oldName in folder (ending with a separator) to newName, a plain name
+// the caller has checked, and answers whether the folder now holds it under exactly newName. A
+// change of letter case only goes through a temporary name. On failure nameOnDisk (when given)
+// gets the name the item has on disk (oldName when it cannot be found), and the thread's last
+// error says why.
+bool RenameInFolder(const CString& folder, const CString& oldName, const CString& newName,
+                    CString* nameOnDisk = nullptr);
+
+// Whether two names in one folder differ in letter case only (then a plain rename would find the
+// target "already there" on a file system that ignores case).
+bool DiffersInCaseOnly(const CString& a, const CString& b);
