@@ -8,6 +8,7 @@
 #include "AppGlobals.h"
 #include "ApplyWindowTheme.h"
 #include "ConvFormat.h"
+#include "ListRowHeight.h"
 #include "Settings.h"
 #include "SettingsFile.h"
 
@@ -163,13 +164,7 @@ BOOL CConvProg::OnInitDialog()
         header->GetWindowRect(&r);
         logMinimum += r.Height();
     }
-    HDC dc = ::GetDC(m_listLog.m_hWnd);
-    HGDIOBJ oldFont = ::SelectObject(dc, reinterpret_cast<HFONT>(m_listLog.SendMessage(WM_GETFONT)));
-    TEXTMETRICW tm = {};
-    ::GetTextMetricsW(dc, &tm);
-    ::SelectObject(dc, oldFont);
-    ::ReleaseDC(m_listLog.m_hWnd, dc);
-    logMinimum += std::max<int>(::GetSystemMetrics(SM_CYSMICON), tm.tmHeight + tm.tmExternalLeading);
+    logMinimum += ListRowMinimumHeight(m_listLog.m_hWnd);
     m_nMinTrackWidth = window.Width();
     m_nMinTrackHeight = window.Height() - std::max(0, log.Height() - logMinimum);
 

@@ -14,6 +14,7 @@
 #include "AppGlobals.h"
 #include "ApplyWindowTheme.h"
 #include "ConversionTask.h"
+#include "ListRowHeight.h"
 #include "Processing.h"
 #include "RingBuffer.h"
 #include "Settings.h"
@@ -516,13 +517,7 @@ void CORVADlg::SetMinimumTrackSize()
             pHeader->GetWindowRect(&r);
             header = r.Height();
         }
-        HDC dc = ::GetDC(m_wndList.m_hWnd);
-        HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(m_wndList.SendMessage(WM_GETFONT)));
-        TEXTMETRICW tm = {};
-        ::GetTextMetricsW(dc, &tm);
-        ::SelectObject(dc, old);
-        ::ReleaseDC(m_wndList.m_hWnd, dc);
-        row = std::max<int>(row, tm.tmHeight + tm.tmExternalLeading);
+        row = std::max<int>(row, ListRowMinimumHeight(m_wndList.m_hWnd));
     }
     const int height = top + header + row + frame + bottom;
 

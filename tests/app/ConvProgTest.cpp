@@ -926,12 +926,6 @@ TEST_F(ConvProgHandlers, StoredPlacementsOpenOnTheScreen)
         app->SetRegistryKey(L"Sundral Tests");
     }
     const wchar_t kEntry[] = L"{B827E556-AD4D-480E-98F0-2BC7A581B10A}";
-    auto forget = [&] {
-        if (HKEY key = AfxGetApp()->GetSectionKey(L"Position", FALSE)) {
-            ::RegDeleteValueW(key, kEntry);
-            ::RegCloseKey(key);
-        }
-    };
     // Opens the dialog with no tasks and runs `look` on it once it shows.
     auto open = [&](std::function<void(ScriptedConvProg&)> look) {
         ScriptedConvProg dlg;
@@ -943,7 +937,7 @@ TEST_F(ConvProgHandlers, StoredPlacementsOpenOnTheScreen)
         });
         dlg.DoModal();
     };
-    forget();
+    storedplacement::ForgetDialogPlacement(kEntry);
     storedplacement::Limits limits = {};
     CRect opened;
     open([&](ScriptedConvProg& d) {
@@ -956,11 +950,7 @@ TEST_F(ConvProgHandlers, StoredPlacementsOpenOnTheScreen)
     ASSERT_LE(limits.min.cx + 80, work.right - work.left) << "the test needs a screen wider than the dialog";
     ASSERT_LE(limits.min.cy + 80, work.bottom - work.top);
     for (const storedplacement::Case& c : storedplacement::Cases()) {
-        WINDOWPLACEMENT wp = {};
-        wp.length = sizeof(wp);
-        wp.showCmd = SW_SHOWNORMAL;
-        wp.rcNormalPosition = c.stored(work, limits.min);
-        ASSERT_TRUE(AfxGetApp()->WriteProfileBinary(L"Position", kEntry, reinterpret_cast<LPBYTE>(&wp), sizeof(wp)));
+        ASSERT_TRUE(storedplacement::StoreDialogPlacement(kEntry, c.stored(work, limits.min)));
         std::wstring wrong = L"not opened";
         int logRows = -1;
         open([&](ScriptedConvProg& d) {
@@ -972,7 +962,7 @@ TEST_F(ConvProgHandlers, StoredPlacementsOpenOnTheScreen)
         EXPECT_EQ(wrong, L"") << c.name;
         EXPECT_GE(logRows, 1) << c.name << ": no row of the log in view";
     }
-    forget();
+    storedplacement::ForgetDialogPlacement(kEntry);
 }
 
 TEST_F(ConvProgHandlers, LogNumberingGoesOnOverClearAndRuns)

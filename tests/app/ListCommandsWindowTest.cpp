@@ -47,6 +47,20 @@ std::wstring Folder(const std::wstring& dir) { return dir + L"\\"; }
 
 bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+// How many files (not folders) stand in folder `dir`; -1 when it cannot be read.
+int FilesIn(const std::wstring& dir)
+{
+    WIN32_FIND_DATAW fd;
+    HANDLE h = ::FindFirstFileW((dir + L"\\*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return -1;
+    int files = 0;
+    do
+        files += !(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    while (::FindNextFileW(h, &fd));
+    ::FindClose(h);
+    return files;
+}
+
 void WriteFile(const std::wstring& path)
 {
     HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -81,6 +95,16 @@ protected:
         List().SetItemStatesByFilter(RC_ITEM_ALL, RC_ITEM_UNSELECTED | RC_ITEM_UNFOCUSED);
         for (int r : rows)
             List().SetItemStates(r, RC_ITEM_SELECTED);
+    }
+    // Rename File on `row` alone, `name` typed into the editor it opens and the edit ended.
+    void Rename(int row, const wchar_t* name)
+    {
+        SelectOnly({row});
+        s.SendCommand(ID_RENAME_FILE);
+        ASSERT_TRUE(List().IsEditing());
+        List().GetEditor()->SetWindowText(name);
+        List().EndEdit(TRUE);
+        MainDlgSession::Pump(10);
     }
     std::vector<std::wstring> Names()
     {
@@ -197,38 +221,23 @@ TEST_F(ListCommandsWindow, RenameRefusesBadNamesAndRestoresTheCell)
     AddRow(Folder(dir), L"taken.mp3");
     BoxAnswers boxes;
 
-    auto rename = [&](const wchar_t* name) {
-        SelectOnly({row});
-        s.SendCommand(ID_RENAME_FILE);
-        EXPECT_TRUE(List().IsEditing());
-        List().GetEditor()->SetWindowText(name);
-        List().EndEdit(TRUE);
-        MainDlgSession::Pump(10);
-    };
     const wchar_t* bad[] = {L"..\\up.mp3", L"sub\\x.mp3", L"a/b.mp3", L"C:\\x.mp3", L"a:b.mp3", L"a*.mp3",
                             L"a?.mp3",     L"a\"b.mp3",   L"a<b.mp3", L"a>b.mp3",   L"a|b.mp3", L"tab\t.mp3",
                             L".",          L"..",         L"x.mp3.",  L"x.mp3 ",    L"CON",     L"nul.mp3",
                             L"COM1.mp3",   L"lpt9",       L"",        L"taken.mp3"};
     for (const wchar_t* name : bad) {
         boxes.shown.clear();
-        rename(name);
+        ASSERT_NO_FATAL_FAILURE(Rename(row, name)) << name;
         EXPECT_EQ(boxes.shown, std::vector<std::wstring>{L"|Fail to Rename File!"}) << name;
         EXPECT_EQ(List().GetItemText(row, COL_NAME), L"song.mp3") << name;
         EXPECT_TRUE(Exists(dir + L"\\song.mp3")) << name;
         EXPECT_TRUE(Exists(dir + L"\\taken.mp3")) << name;
     }
     // Nothing new appeared anywhere near the folder.
-    WIN32_FIND_DATAW fd;
-    int files = 0;
-    HANDLE h = ::FindFirstFileW((dir + L"\\*").c_str(), &fd);
-    do
-        files += !(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
-    while (::FindNextFileW(h, &fd));
-    ::FindClose(h);
-    EXPECT_EQ(files, 2);
+    EXPECT_EQ(FilesIn(dir), 2);
 
     boxes.shown.clear();
-    rename(L"new name.mp3");
+    ASSERT_NO_FATAL_FAILURE(Rename(row, L"new name.mp3"));
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_EQ(List().GetItemText(row, COL_NAME), L"new name.mp3");
     EXPECT_TRUE(Exists(dir + L"\\new name.mp3"));
@@ -251,25 +260,13 @@ TEST_F(ListCommandsWindow, RenameThatChangesOnlyTheCaseRenamesTheFile)
         return std::wstring(fd.cFileName);
     };
     for (const wchar_t* name : {L"T1.mp3", L"T1.MP3", L"t1.Mp3", L"t1.Mp3"}) {
-        SelectOnly({row});
-        s.SendCommand(ID_RENAME_FILE);
-        ASSERT_TRUE(List().IsEditing());
-        List().GetEditor()->SetWindowText(name);
-        List().EndEdit(TRUE);
-        MainDlgSession::Pump(10);
+        ASSERT_NO_FATAL_FAILURE(Rename(row, name)) << name;
         EXPECT_TRUE(boxes.shown.empty()) << name;
         EXPECT_EQ(List().GetItemText(row, COL_NAME), name);
         EXPECT_EQ(onDisk(name), name);
     }
     // One file, no temporary left behind.
-    WIN32_FIND_DATAW fd;
-    int files = 0;
-    HANDLE h = ::FindFirstFileW((dir + L"\\*").c_str(), &fd);
-    do
-        files += !(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
-    while (::FindNextFileW(h, &fd));
-    ::FindClose(h);
-    EXPECT_EQ(files, 1);
+    EXPECT_EQ(FilesIn(dir), 1);
 }
 
 TEST_F(ListCommandsWindow, DeleteFilesKeepsTheRowOfAFileThatCouldNotBeDeleted)

@@ -22,6 +22,12 @@ std::wstring S(const CString& s)
     return std::wstring((LPCWSTR)s);
 }
 
+// The two files Folder() writes that the decoder cannot read.
+bool IsUnreadable(const std::wstring& name)
+{
+    return name.rfind(L"broken", 0) == 0;
+}
+
 // 300 short MP3 files with their number as the title, and two files the decoder cannot read.
 const std::wstring& Folder()
 {
@@ -43,6 +49,38 @@ const std::wstring& Folder()
     return dir;
 }
 
+// The list's rows each with its own record, and the counts and totals (kept and shown) of
+// exactly those rows.
+void ExpectRowsMatchRecordsAndTotals(MainDlgSession& s)
+{
+    CReportCtrl& list = s.Dlg().m_wndList;
+    const int count = list.GetItemCount();
+    double size = 0, duration = 0;
+    for (int r = 0; r < count; ++r) {
+        const std::wstring name = S(list.GetItemText(r, COL_NAME));
+        SCOPED_TRACE(testaudio::ToUtf8(name));
+        const CFileRecord* rec = reinterpret_cast<const CFileRecord*>(list.GetItemUserData(r));
+        ASSERT_NE(rec, nullptr);
+        const bool dead = IsUnreadable(name);
+        EXPECT_EQ(rec->m_bDead != FALSE, dead) << "the record is the row's own";
+        EXPECT_EQ(S(list.GetItemText(r, COL_TYPE)), dead ? L"Unknown" : L"MP3");
+        CString sizeText;
+        sizeText.Format(L"%.2f", rec->m_dSizeMB);
+        EXPECT_EQ(S(list.GetItemText(r, COL_SIZE)), S(sizeText));
+        size += rec->m_dSizeMB;
+        duration += rec->m_dDuration;
+    }
+    EXPECT_EQ(s.Dlg().m_nFileCount, count);
+    EXPECT_NEAR(s.Dlg().m_dTotalSizeMB, size, 1e-6);
+    EXPECT_NEAR(s.Dlg().m_dTotalDuration, duration, 1e-6);
+    CString totals = L"No file";
+    if (count) {
+        const unsigned t = unsigned(duration);
+        totals.Format(L"%d file(s)   %.2f MB   %02u:%02u:%02u", count, size, t / 3600, (t % 3600) / 60, t % 60);
+    }
+    EXPECT_EQ(S(s.Dlg().m_wndStatusBar.GetPaneText(0)), S(totals));
+}
+
 TEST(MainDlgLoadBatches, EveryRowKeepsItsRecordAndColoursAtFullSpeed)
 {
     const std::wstring dir = Folder();
@@ -61,37 +99,22 @@ TEST(MainDlgLoadBatches, EveryRowKeepsItsRecordAndColoursAtFullSpeed)
     EXPECT_EQ(s.Dlg().m_nFileCount, 302);
     EXPECT_EQ(s.messageBoxes.size(), 2u) << "each unreadable file is reported once";
 
+    ASSERT_NO_FATAL_FAILURE(ExpectRowsMatchRecordsAndTotals(s));
+
     std::vector<std::wstring> names;
-    double size = 0, duration = 0;
     for (int r = 0; r < count; ++r) {
         const std::wstring name = S(list.GetItemText(r, COL_NAME));
         SCOPED_TRACE(testaudio::ToUtf8(name));
         names.push_back(name);
-        const CFileRecord* rec = reinterpret_cast<const CFileRecord*>(list.GetItemUserData(r));
-        ASSERT_NE(rec, nullptr);
-        const bool dead = name.rfind(L"broken", 0) == 0;
-        EXPECT_EQ(rec->m_bDead != FALSE, dead) << "the record is the row's own";
-        EXPECT_EQ(S(list.GetItemText(r, COL_TYPE)), dead ? L"Unknown" : L"MP3");
-        CString sizeText;
-        sizeText.Format(L"%.2f", rec->m_dSizeMB);
-        EXPECT_EQ(S(list.GetItemText(r, COL_SIZE)), S(sizeText));
+        const bool dead = IsUnreadable(name);
         EXPECT_EQ(list.GetCellTextColor(r, COL_TYPE), dead ? RGB(255, 0, 0) : ::GetSysColor(COLOR_WINDOWTEXT));
         // The closing sort's stripes, with the sorted column (Name) highlighted.
         const COLORREF name0 = dead ? 0xF1E1FF : (r % 2 ? 0xFAEEEB : 0xFDF8F7);
         const COLORREF other = dead ? 0xF1E1FF : (r % 2 ? 0xFCF5F3 : 0xFFFFFF);
         EXPECT_EQ(list.GetCellBackColor(r, COL_NAME), name0);
         EXPECT_EQ(list.GetCellBackColor(r, COL_TITLE), other);
-        size += rec->m_dSizeMB;
-        duration += rec->m_dDuration;
     }
     EXPECT_TRUE(std::is_sorted(names.begin(), names.end())) << "the closing sort by Name";
-    EXPECT_NEAR(s.Dlg().m_dTotalSizeMB, size, 1e-6);
-    EXPECT_NEAR(s.Dlg().m_dTotalDuration, duration, 1e-6);
-
-    CString totals;
-    const unsigned t = unsigned(s.Dlg().m_dTotalDuration);
-    totals.Format(L"%d file(s)   %.2f MB   %02u:%02u:%02u", 302, size, t / 3600, (t % 3600) / 60, t % 60);
-    EXPECT_EQ(S(s.Dlg().m_wndStatusBar.GetPaneText(0)), S(totals));
     EXPECT_EQ(S(s.Dlg().m_wndStatusBar.GetPaneText(1)), L" No file selected");
     EXPECT_TRUE(GetWindowLongW(s.List(), GWL_STYLE) & WS_VISIBLE);
     s.Close();
@@ -116,38 +139,6 @@ size_t QueuedRows(MainDlgSession& s)
         using CORVADlg::QueuedRowCount;
     };
     return (s.Dlg().*(&Peek::QueuedRowCount))();
-}
-
-// The list's rows each with its own record, and the counts and totals (kept and shown) of
-// exactly those rows.
-void ExpectRowsMatchRecordsAndTotals(MainDlgSession& s)
-{
-    CReportCtrl& list = s.Dlg().m_wndList;
-    const int count = list.GetItemCount();
-    double size = 0, duration = 0;
-    for (int r = 0; r < count; ++r) {
-        const std::wstring name = S(list.GetItemText(r, COL_NAME));
-        SCOPED_TRACE(testaudio::ToUtf8(name));
-        const CFileRecord* rec = reinterpret_cast<const CFileRecord*>(list.GetItemUserData(r));
-        ASSERT_NE(rec, nullptr);
-        const bool dead = name.rfind(L"broken", 0) == 0;
-        EXPECT_EQ(rec->m_bDead != FALSE, dead) << "the record is the row's own";
-        EXPECT_EQ(S(list.GetItemText(r, COL_TYPE)), dead ? L"Unknown" : L"MP3");
-        CString sizeText;
-        sizeText.Format(L"%.2f", rec->m_dSizeMB);
-        EXPECT_EQ(S(list.GetItemText(r, COL_SIZE)), S(sizeText));
-        size += rec->m_dSizeMB;
-        duration += rec->m_dDuration;
-    }
-    EXPECT_EQ(s.Dlg().m_nFileCount, count);
-    EXPECT_NEAR(s.Dlg().m_dTotalSizeMB, size, 1e-6);
-    EXPECT_NEAR(s.Dlg().m_dTotalDuration, duration, 1e-6);
-    CString totals = L"No file";
-    if (count) {
-        const unsigned t = unsigned(duration);
-        totals.Format(L"%d file(s)   %.2f MB   %02u:%02u:%02u", count, size, t / 3600, (t % 3600) / 60, t % 60);
-    }
-    EXPECT_EQ(S(s.Dlg().m_wndStatusBar.GetPaneText(0)), S(totals));
 }
 
 // A load at full speed stopped while many of its rows are queued: by the busy indicator's Cancel,

@@ -18,6 +18,9 @@ namespace {
 
 using SectionDlg = ScriptedDialog<CSection>;
 
+// Where the dialog keeps its size and place.
+const wchar_t kPlacementEntry[] = L"{DF40821B-C375-4512-B6F6-280CD34D3781}";
+
 struct Box {
     CString text, caption;
     UINT type;
@@ -120,24 +123,14 @@ TEST_F(SectionDialog, WidenedEverythingIsDrawnAgain)
     ASSERT_EQ(stale.size(), 2u);
     for (int n : stale) EXPECT_LT(n, 30);
     // Later tests open the dialog at its first size again.
-    if (HKEY key = AfxGetApp()->GetSectionKey(L"Position", FALSE)) {
-        ::RegDeleteValueW(key, L"{DF40821B-C375-4512-B6F6-280CD34D3781}");
-        ::RegCloseKey(key);
-    }
+    storedplacement::ForgetDialogPlacement(kPlacementEntry);
 }
 
 // Stored placements that would open the dialog lost (too small, reversed, from a larger desktop,
 // mostly off the screen) open it at its minimum size and on the screen; a sound one is kept.
 TEST_F(SectionDialog, StoredPlacementsOpenOnTheScreen)
 {
-    const wchar_t kEntry[] = L"{DF40821B-C375-4512-B6F6-280CD34D3781}";
-    auto forget = [&] {
-        if (HKEY key = AfxGetApp()->GetSectionKey(L"Position", FALSE)) {
-            ::RegDeleteValueW(key, kEntry);
-            ::RegCloseKey(key);
-        }
-    };
-    forget();
+    storedplacement::ForgetDialogPlacement(kPlacementEntry);
     storedplacement::Limits limits = {};
     Run(3725, [&](SectionDlg& d) {
         limits = storedplacement::TrackLimits(d.m_hWnd);
@@ -146,11 +139,7 @@ TEST_F(SectionDialog, StoredPlacementsOpenOnTheScreen)
     const RECT work = storedplacement::PrimaryWorkArea();
     ASSERT_LE(limits.min.cx + 80, work.right - work.left) << "the test needs a screen wider than the dialog";
     for (const storedplacement::Case& c : storedplacement::Cases()) {
-        WINDOWPLACEMENT wp = {};
-        wp.length = sizeof(wp);
-        wp.showCmd = SW_SHOWNORMAL;
-        wp.rcNormalPosition = c.stored(work, limits.min);
-        ASSERT_TRUE(AfxGetApp()->WriteProfileBinary(L"Position", kEntry, reinterpret_cast<LPBYTE>(&wp), sizeof(wp)));
+        ASSERT_TRUE(storedplacement::StoreDialogPlacement(kPlacementEntry, c.stored(work, limits.min)));
         std::wstring wrong = L"not opened";
         Run(3725, [&](SectionDlg& d) {
             CRect shown;
@@ -160,7 +149,7 @@ TEST_F(SectionDialog, StoredPlacementsOpenOnTheScreen)
         });
         EXPECT_EQ(wrong, L"") << c.name;
     }
-    forget();
+    storedplacement::ForgetDialogPlacement(kPlacementEntry);
 }
 
 TEST_F(SectionDialog, ZeroSecondFileIsAnInvalidSection)

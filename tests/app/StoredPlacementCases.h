@@ -4,6 +4,8 @@
 #pragma once
 #include <windows.h>
 
+#include <afxwin.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -105,6 +107,26 @@ inline std::wstring Check(const Case& c, const RECT& shown, const RECT& work, co
     }
     if (!Inside(shown, work)) wrong += L" not within the work area " + Text(work) + L";";
     return wrong.empty() ? wrong : Text(shown) + wrong;
+}
+
+// The dialogs keep their placement as an entry of the application's "Position" section: stores
+// `normal` there as the place of a restored window.
+inline bool StoreDialogPlacement(const wchar_t* entry, const RECT& normal)
+{
+    WINDOWPLACEMENT wp = {};
+    wp.length = sizeof(wp);
+    wp.showCmd = SW_SHOWNORMAL;
+    wp.rcNormalPosition = normal;
+    return AfxGetApp()->WriteProfileBinary(L"Position", entry, reinterpret_cast<LPBYTE>(&wp), sizeof(wp)) != FALSE;
+}
+
+// Drops the dialog's stored placement, so that it opens at its first size again.
+inline void ForgetDialogPlacement(const wchar_t* entry)
+{
+    if (HKEY key = AfxGetApp()->GetSectionKey(L"Position", FALSE)) {
+        ::RegDeleteValueW(key, entry);
+        ::RegCloseKey(key);
+    }
 }
 
 }  // namespace storedplacement

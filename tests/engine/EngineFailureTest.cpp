@@ -277,6 +277,36 @@ void Damage(const std::wstring& path, long at, size_t count, int fill)
     fclose(f);
 }
 
+// A "Skipped N bytes ..." line of a run's log, with its N.
+struct Skip {
+    LogLine line;
+    long long bytes;
+};
+
+// Splits `src` (made from `pcm`) into pieces named after `base`.mp3, a run that must finish
+// without an error, and hands back its skip lines.
+void SplitWithoutErrors(const std::wstring& src, const Pcm& pcm, const std::wstring& base, std::vector<Skip>* skips)
+{
+    const RunRecord rec = RunTasks({MakeTask(src, pcm, base + L".mp3")}, CONV_MODE_SPLIT);
+    EXPECT_EQ(rec.Errors(), 0) << testaudio::ToUtf8(rec.ErrorText());
+    EXPECT_EQ(rec.finished, 1);
+    for (const LogLine& l : rec.logs) {
+        if (l.text.find(L"Skipped ") != 0) continue;
+        long long bytes = 0;
+        ASSERT_EQ(swscanf(l.text.c_str(), L"Skipped %lld bytes", &bytes), 1) << testaudio::ToUtf8(l.text);
+        skips->push_back({l, bytes});
+    }
+}
+
+// The pieces a split of `base`.mp3 wrote ("base  Section 1.mp3", 2, ...), decoded, in order.
+void DecodePieces(const std::wstring& base, std::vector<testaudio::Decoded>* pieces)
+{
+    for (int i = 1; FileExists(base + L"  Section " + std::to_wstring(i) + L".mp3"); ++i) {
+        pieces->emplace_back();
+        ASSERT_TRUE(testaudio::DecodeMp3(base + L"  Section " + std::to_wstring(i) + L".mp3", &pieces->back())) << i;
+    }
+}
+
 TEST_F(EngineFailure, DamagedStretchIsSkippedAndLogged)
 {
     // 64 KB of garbage in the middle of 20 s at 128 kbit/s (about 4 s of it).
@@ -290,29 +320,24 @@ TEST_F(EngineFailure, DamagedStretchIsSkippedAndLogged)
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         const std::wstring base = m_dir + L"\\r" + std::to_wstring(round);
-        const RunRecord rec = RunTasks({MakeTask(src, pcm, base + L".mp3")}, CONV_MODE_SPLIT);
-        EXPECT_EQ(rec.Errors(), 0) << testaudio::ToUtf8(rec.ErrorText());
-        EXPECT_EQ(rec.finished, 1);
-        int skips = 0;
-        for (const auto& l : rec.logs) {
-            if (l.text.find(L"Skipped ") != 0) continue;
-            ++skips;
-            EXPECT_EQ(l.severity, LOG_INFO);
+        std::vector<Skip> skips;
+        ASSERT_NO_FATAL_FAILURE(SplitWithoutErrors(src, pcm, base, &skips));
+        for (const Skip& skip : skips) {
+            const std::wstring& text = skip.line.text;
+            EXPECT_EQ(skip.line.severity, LOG_INFO);
             // Where: 168000 bytes into a 128 kbit/s stream is 10.5 s; how much: the 64 KB and the
             // rest of the frame they begin in.
-            EXPECT_NE(l.text.find(L" at 00:00:10 of "), std::wstring::npos) << testaudio::ToUtf8(l.text);
-            long long bytes = 0;
-            ASSERT_EQ(swscanf(l.text.c_str(), L"Skipped %lld bytes", &bytes), 1);
-            EXPECT_GE(bytes, 65536);
-            EXPECT_LT(bytes, 65536 + 2 * 418);
-            EXPECT_NE(l.text.find(src), std::wstring::npos) << testaudio::ToUtf8(l.text);
+            EXPECT_NE(text.find(L" at 00:00:10 of "), std::wstring::npos) << testaudio::ToUtf8(text);
+            EXPECT_GE(skip.bytes, 65536);
+            EXPECT_LT(skip.bytes, 65536 + 2 * 418);
+            EXPECT_NE(text.find(src), std::wstring::npos) << testaudio::ToUtf8(text);
         }
-        EXPECT_EQ(skips, 1);
+        EXPECT_EQ(skips.size(), 1u);
+        std::vector<testaudio::Decoded> pieces;
+        ASSERT_NO_FATAL_FAILURE(DecodePieces(base, &pieces));
         std::vector<size_t> lengths;
         size_t total = 0;
-        for (int i = 1; FileExists(base + L"  Section " + std::to_wstring(i) + L".mp3"); ++i) {
-            testaudio::Decoded d;
-            ASSERT_TRUE(testaudio::DecodeMp3(base + L"  Section " + std::to_wstring(i) + L".mp3", &d));
+        for (const testaudio::Decoded& d : pieces) {
             lengths.push_back(d.samples.size());
             total += d.samples.size();
         }
@@ -438,27 +463,18 @@ TEST_F(EngineFailure, GarbageInADamagedFileIsNotDecodedAsAudio)
         InsertGarbage(src, c.at, c.count);
 
         const std::wstring base = m_dir + L"\\out" + std::to_wstring(k);
-        const RunRecord rec = RunTasks({MakeTask(src, pcm, base + L".mp3")}, CONV_MODE_SPLIT);
-        EXPECT_EQ(rec.Errors(), 0) << testaudio::ToUtf8(rec.ErrorText());
-        EXPECT_EQ(rec.finished, 1);
-        int skips = 0;
-        for (const auto& l : rec.logs) {
-            if (l.text.find(L"Skipped ") != 0) continue;
-            ++skips;
-            long long bytes = 0;
-            ASSERT_EQ(swscanf(l.text.c_str(), L"Skipped %lld bytes", &bytes), 1);
-            EXPECT_GE(bytes, (long long)c.count) << testaudio::ToUtf8(l.text);
-        }
+        std::vector<Skip> skips;
+        ASSERT_NO_FATAL_FAILURE(SplitWithoutErrors(src, pcm, base, &skips));
+        for (const Skip& skip : skips)
+            EXPECT_GE(skip.bytes, (long long)c.count) << testaudio::ToUtf8(skip.line.text);
         if (c.damage < 150.0) {
-            EXPECT_EQ(skips, 1) << "the skip over the damage is logged";
+            EXPECT_EQ(skips.size(), 1u) << "the skip over the damage is logged";
         }
 
+        std::vector<testaudio::Decoded> pieces;
+        ASSERT_NO_FATAL_FAILURE(DecodePieces(base, &pieces));
         std::vector<int32_t> out;
-        for (int i = 1; FileExists(base + L"  Section " + std::to_wstring(i) + L".mp3"); ++i) {
-            testaudio::Decoded d;
-            ASSERT_TRUE(testaudio::DecodeMp3(base + L"  Section " + std::to_wstring(i) + L".mp3", &d));
-            out.insert(out.end(), d.samples.begin(), d.samples.end());
-        }
+        for (const testaudio::Decoded& d : pieces) out.insert(out.end(), d.samples.begin(), d.samples.end());
         const size_t got = out.size() / 2;
         EXPECT_LE(got, frames) << "no samples made up from garbage";
         EXPECT_GE(got, frames - 44100 / 5) << "the audio around the damage is kept";
