@@ -681,5 +681,15 @@ BOOL CFileTreeCtrl::PreTranslateMessage(MSG* pMsg)
         Forward();
         return TRUE;
     }
+    if (message == WM_SYSKEYDOWN && key == VK_F4 && (HIWORD(pMsg->lParam) & KF_ALTDOWN))
+    {
+        // Wine's tree view swallows Alt+F4, so the window holding the tree could not be closed
+        // from the keyboard while the tree has the focus. Do what the default handling does on
+        // Windows: ask the top-level window to close, unless its class has no Close.
+        const HWND top = ::GetAncestor(m_hWnd, GA_ROOT);
+        if (top && !(::GetClassLongPtrW(top, GCL_STYLE) & CS_NOCLOSE))
+            ::PostMessageW(top, WM_SYSCOMMAND, SC_CLOSE, 0);
+        return TRUE;
+    }
     return CTreeCtrl::PreTranslateMessage(pMsg);
 }

@@ -128,6 +128,29 @@ TEST(MainDlgFocus, TabAndShiftTabCycleThroughTheTreeAndTheListOnly)
     EXPECT_EQ(FocusName(s), "tree") << "Tab after a drag of the divider";
 }
 
+// Alt+F4 closes the window through its own close handler from either pane: the folder tree is
+// where the focus starts, and Wine's tree view keeps the key from the default handling that
+// closes the window everywhere else.
+TEST(MainDlgFocus, AltF4ClosesTheWindowFromEitherPane)
+{
+    struct Case {
+        const char* focus;
+        int tabs;
+    };
+    for (const Case& c : {Case{"tree", 0}, Case{"list", 1}}) {
+        SCOPED_TRACE(c.focus);
+        MainDlgSession s;
+        ASSERT_TRUE(s.Open());
+        MainDlgSession::Pump(200);
+        for (int i = 0; i < c.tabs; ++i) s.PressKey(VK_TAB);
+        ASSERT_EQ(FocusName(s), c.focus);
+        s.PressKey(VK_F4, {VK_MENU});
+        MainDlgSession::PumpUntil([&] { return s.endProcessCalls > 0; }, 2000);
+        EXPECT_EQ(s.endProcessCalls, 1) << "closed by Alt+F4";
+        EXPECT_EQ(s.exitCode, 1);
+    }
+}
+
 
 // A left click at a screen point, through the system's input queue.
 void Click(POINT at)
