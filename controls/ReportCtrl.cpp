@@ -1,6 +1,7 @@
 // CReportCtrl: creation, the item records, item states, colours and painting of the file list.
 #include "ReportCtrl.h"
 #include "BufferedPaint.h"
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -707,17 +708,22 @@ void CReportCtrl::OnPaint()
 
 void CReportCtrl::PaintEmptyTip()
 {
-    HDC dc = ::GetWindowDC(m_hWnd);
+    // A client DC: the area below is in client coordinates, and the border and scroll bars are
+    // never ours to paint over.
+    HDC dc = ::GetDC(m_hWnd);
     if (!dc)
         return;
     const int saved = ::SaveDC(dc);
     RECT area;
-    ::GetWindowRect(m_hWnd, &area);
-    ::MapWindowPoints(NULL, m_hWnd, reinterpret_cast<POINT*>(&area), 2);
+    ::GetClientRect(m_hWnd, &area);
     HWND header = (HWND)::SendMessageW(m_hWnd, LVM_GETHEADER, 0, 0);
     RECT headerItem;
     if (header && ::SendMessageW(header, HDM_GETITEMRECT, 0, (LPARAM)&headerItem))
         area.top += headerItem.bottom;
+    const int rowsTop = area.top;
+    // The text is drawn unclipped (a long tip wraps past the area), so the DC keeps it to the
+    // rows' area: a list barely taller than its header would otherwise get the tip over the header.
+    ::IntersectClipRect(dc, area.left, rowsTop, area.right, area.bottom);
     LOGFONTW font = {};
     font.lfHeight = -::MulDiv(156, ::GetDeviceCaps(dc, LOGPIXELSY), 720);
     lstrcpynW(font.lfFaceName, L"Trebuchet MS", LF_FACESIZE);
@@ -726,7 +732,8 @@ void CReportCtrl::PaintEmptyTip()
     LPCWSTR tip = EmptyListTip(::GetTickCount());
     SIZE extent = {};
     ::GetTextExtentPoint32W(dc, tip, lstrlenW(tip), &extent);
-    area.top += (area.bottom - area.top) / 2 - extent.cy;
+    // Just above the middle where there is room; at the top of the rows where there is not.
+    area.top = std::max(rowsTop, (int)(area.top + (area.bottom - area.top) / 2 - extent.cy));
     ::SetTextColor(dc, 0xFF6A6A);
     ::SetBkColor(dc, 0xFFFFFF);
     ::DrawTextW(dc, tip, -1, &area, DT_CENTER | DT_WORDBREAK | DT_NOCLIP | DT_NOPREFIX);

@@ -761,6 +761,78 @@ TEST_F(ReportCtrlTest, TipIsDrawnOnAnEmptyListOnly)
     EXPECT_EQ(tipPixels(), 0);
 }
 
+// However short the list, the tip keeps to the rows' area: the header, the border and the scroll
+// bar look the same with tips on as with tips off, and wherever the rows' area has room the tip shows.
+TEST_F(ReportCtrlTest, TipKeepsOffTheHeaderBorderAndScrollBar)
+{
+    host.ShowWindow(SW_SHOWNOACTIVATE);
+    CRect header;
+    list.GetHeaderCtrl()->GetWindowRect(&header);
+    CRect window, client;
+    list.GetWindowRect(&window);
+    list.GetClientRect(&client);
+    const int frameHeight = window.Height() - client.Height();
+    ASSERT_GT(header.Height(), 0);
+
+    struct Case
+    {
+        const char* name;
+        int rowsHeight;  // room below the header
+        bool tipShown;
+    };
+    const Case cases[] = {
+        {"header only", 0, false},
+        {"header and about one row", 20, true},
+        {"header and a few rows", 60, true},
+        {"tall", 300, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        list.SetWindowPos(NULL, 0, 0, window.Width(), frameHeight + header.Height() + c.rowsHeight,
+                          SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        Pump();
+        SCROLLBARINFO bar = {sizeof(bar)};
+        ASSERT_TRUE(::GetScrollBarInfo(list.m_hWnd, OBJID_HSCROLL, &bar));
+        EXPECT_FALSE(bar.rgstate[0] & (STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_OFFSCREEN))
+            << "the columns are wider than the list";
+
+        auto grab = [&](BOOL tips) {
+            list.SetShowEmptyTips(tips);
+            list.RedrawWindow(NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE | RDW_FRAME);
+            Pump();
+            CRect now;
+            list.GetWindowRect(&now);
+            return SettledGrab(now);
+        };
+        const WindowPicture without = grab(FALSE);
+        const WindowPicture with = grab(TRUE);
+        ASSERT_EQ(with.width, without.width);
+        ASSERT_EQ(with.height, without.height);
+
+        // The rows' area in window coordinates: the client area below the header.
+        CRect rows;
+        list.GetClientRect(&rows);
+        list.ClientToScreen(&rows);
+        CRect now;
+        list.GetWindowRect(&now);
+        rows.OffsetRect(-now.left, -now.top);
+        rows.top += header.Height();
+        int outside = 0;
+        for (int y = 0; y < with.height; ++y)
+            for (int x = 0; x < with.width; ++x)
+                if (!rows.PtInRect(CPoint(x, y)) && with.At(x, y) != without.At(x, y))
+                    ++outside;
+        EXPECT_EQ(outside, 0) << "pixels of the header, border or scroll bars changed by the tip";
+
+        const int tipPixels = with.Count(rows, [](COLORREF pixel) { return pixel == 0xFF6A6Au; });
+        if (c.tipShown)
+            EXPECT_GT(tipPixels, 20);
+        else
+            EXPECT_EQ(tipPixels, 0);
+    }
+}
+
 TEST_F(ReportCtrlTest, CallsFromALoadingThreadRunOnTheListsThread)
 {
     list.SetEditable(TRUE);
