@@ -7,6 +7,11 @@
 #   wine_link_cjk_font        lets the prefix's dialog fonts draw CJK characters
 # SUNDRAL_WINE_KEEP=1 keeps the folder (for looking at a failed run).
 
+# Wine names Unix files in the character set of the locale: under the C/POSIX locale (a login
+# shell with no LANG, as a new account or a bare CI runner has) it cannot create or open a file
+# whose name is outside ASCII. C.UTF-8 is always there in Debian's libc.
+if [ "$(locale charmap 2>/dev/null)" = ANSI_X3.4-1968 ]; then export LC_ALL=C.UTF-8; fi
+
 wine_env_start() {
   SUNDRAL_WINE_DIR=$(mktemp -d "${TMPDIR:-/tmp}/sundral-wine.XXXXXX")
   export WINEPREFIX=$SUNDRAL_WINE_DIR/prefix
