@@ -60,6 +60,7 @@ BEGIN_MESSAGE_MAP(CConvProg, CResizeDlg)
     ON_BN_CLICKED(IDC_CLEAR_LOG, OnClear)
     ON_WM_TIMER()
     ON_WM_DRAWITEM()
+    ON_WM_ACTIVATE()
 END_MESSAGE_MAP()
 
 CConvProg::CConvProg(CWnd* pParent)
@@ -327,7 +328,45 @@ LRESULT CConvProg::OnFinished(WPARAM, LPARAM)
         AddLogLine(L"Finished joining, all done ^_^", LOG_INFO);
     }
     SetTaskbarValue(100);
+    FocusFinishButton();
     return 0;
+}
+
+void CConvProg::FocusFinishButton()
+{
+    // A run that ends while the user works in another window (or answers a box) must not take
+    // the activation from it: the focus moves when the dialog is activated again.
+    if (::GetForegroundWindow() != m_hWnd) {
+        m_bFocusFinishOnActivate = true;
+        return;
+    }
+    PlaceFocusOnFinish();
+}
+
+void CConvProg::PlaceFocusOnFinish()
+{
+    m_bFocusFinishOnActivate = false;
+    CWnd* finish = GetDlgItem(IDCANCEL);
+    if (!finish) return;
+    // The focus usually rests on the log, which shows no mark without a focused row, or on the
+    // Pause button that has just been disabled; either way no key would act and nothing shows
+    // where the keyboard is. A button the user chose and that still works keeps it.
+    const HWND focus = ::GetFocus();
+    if (focus && ::IsChild(m_hWnd, focus) && ::IsWindowEnabled(focus) &&
+        (::SendMessageW(focus, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)))
+        return;
+    GotoDlgCtrl(finish);  // also makes it the default button
+    // Focus marks are hidden until the keyboard is used in a window opened by the mouse (Windows)
+    // and may be so under Wine; the user is to see where the keyboard is now. Sent to the dialog,
+    // which passes the new state on to its controls on both.
+    SendMessage(WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+}
+
+void CConvProg::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized)
+{
+    // The default handling first puts the focus back where it was when the dialog was left.
+    CResizeDlg::OnActivate(nState, pWndOther, bMinimized);
+    if (nState != WA_INACTIVE && !bMinimized && m_bFocusFinishOnActivate) PlaceFocusOnFinish();
 }
 
 void CConvProg::SetPauseButtonText(const wchar_t* text)

@@ -70,6 +70,7 @@ protected:
     afx_msg void OnClear();
     afx_msg void OnTimer(UINT_PTR nIDEvent);
     afx_msg void OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT pDraw);
+    afx_msg void OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -88,6 +89,12 @@ private:
     // Stops the threads and tells the user of any that had to be terminated: the dialog is
     // closing, so its log is no place for that.
     void StopThreadsAndReport();
+    // Puts the keyboard focus on Finish, with its focus mark shown, unless an enabled button of
+    // the dialog has it; while another window is active this waits for the dialog's activation.
+    void FocusFinishButton();
+    void PlaceFocusOnFinish();
+    // A finished run whose Finish button is still to get the focus when the dialog is activated.
+    bool m_bFocusFinishOnActivate = false;
 };
 
 UINT WorkerThread(LPVOID dialog);

@@ -733,6 +733,112 @@ TEST_F(ConvProgRun, AnsweringNoLetsTheRunGoOnAlsoAfterAPause)
     EXPECT_GT(later, atNo) << "the encoder went on after No";
 }
 
+// A key pressed and released through the real input queue: it reaches the focused window through
+// the dialog's own loop, as the user's key would.
+void PressKey(WORD vk)
+{
+    INPUT in[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        in[i].type = INPUT_KEYBOARD;
+        in[i].ki.wVk = vk;
+        in[i].ki.dwFlags = i ? KEYEVENTF_KEYUP : 0;
+    }
+    ::SendInput(2, in, sizeof(INPUT));
+}
+
+// Rows and columns of a control's picture along which the pixels alternate as in a dotted focus
+// frame: most neighbours across the middle half of the line differ.
+int DottedLines(const WindowPicture& p)
+{
+    int lines = 0;
+    auto dotted = [&p](int length, std::function<COLORREF(int)> at) {
+        int changes = 0, steps = 0;
+        for (int i = length / 4; i < length * 3 / 4; ++i, ++steps) changes += at(i) != at(i + 1);
+        return steps > 4 && changes * 10 >= steps * 8;
+    };
+    for (int y = 0; y < p.height; ++y) lines += dotted(p.width, [&p, y](int x) { return p.At(x, y); });
+    for (int x = 0; x < p.width; ++x) lines += dotted(p.height, [&p, x](int y) { return p.At(x, y); });
+    return lines;
+}
+
+// When a run ends the keyboard is on a button that shows it: on Finish, unless a button that still
+// works had it. Enter and Esc still do nothing; Space presses the focused button.
+TEST_F(ConvProgRun, AtTheEndTheKeyboardIsOnAButtonThatShowsIt)
+{
+    struct Case {
+        const char* what;
+        BOOL sameAsSource;   // Open Dir is disabled at the end
+        int focusDuringRun;  // 0: left where the dialog put it when it opened
+        int focusAtEnd;
+    };
+    const Case cases[] = {
+        {"left where the dialog opened", 0, 0, IDCANCEL},
+        {"on Pause, disabled at the end", 1, IDC_PAUSE_OR_OPEN, IDCANCEL},
+        {"on Pause, which turns into Open Dir", 0, IDC_PAUSE_OR_OPEN, IDC_PAUSE_OR_OPEN},
+        {"on Clear", 0, IDC_CLEAR_LOG, IDC_CLEAR_LOG},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_bSameAsSrc = c.sameAsSource;
+        const std::wstring src = Source(L"Focus" + std::to_wstring(++n) + L".mp3", 2.0);
+        ScriptedConvProg dlg;
+        dlg.m_nMode = CONV_MODE_SPLIT;
+        AddTask(dlg, SplitTask(src, c.sameAsSource ? src : out + L"Focus.mp3", 2.0));
+        int focusAtEnd = 0, focusAfterKeys = 0;
+        bool defaultButton = false, openAfterEnterAndEsc = false, openAfterSpace = false;
+        int marks = 0, marksElsewhere = -1;
+        size_t logRows = 0;
+        dlg.Then([] { return true; }, [&] {
+            if (c.focusDuringRun) dlg.GotoDlgCtrl(dlg.GetDlgItem(c.focusDuringRun));
+        });
+        dlg.Then([&] { return dlg.Finished(); }, [&] {
+            const HWND focus = ::GetFocus();
+            focusAtEnd = focus ? ::GetDlgCtrlID(focus) : 0;
+            defaultButton = focus && (::GetWindowLongW(focus, GWL_STYLE) & 0xF) == BS_DEFPUSHBUTTON;
+            if (focus) {
+                ::UpdateWindow(dlg.m_hWnd);
+                RECT r;
+                ::GetWindowRect(focus, &r);
+                marks = DottedLines(SettledGrab(r));
+                // A button without the focus shows no such lines.
+                const int other = focusAtEnd == IDC_CLEAR_LOG ? IDCANCEL : IDC_CLEAR_LOG;
+                ::GetWindowRect(::GetDlgItem(dlg.m_hWnd, other), &r);
+                marksElsewhere = DottedLines(SettledGrab(r));
+            }
+            logRows = dlg.Log().size();
+            PressKey(VK_RETURN);
+            PressKey(VK_ESCAPE);
+        });
+        dlg.After(300, [&] {
+            openAfterEnterAndEsc = ::IsWindowVisible(dlg.m_hWnd) != FALSE;
+            const HWND focus = ::GetFocus();
+            focusAfterKeys = focus ? ::GetDlgCtrlID(focus) : 0;
+            PressKey(VK_SPACE);
+        });
+        dlg.After(300, [&] {
+            openAfterSpace = true;
+            logRows = dlg.Log().size();
+            dlg.Click(IDCANCEL);
+        });
+        EXPECT_EQ(0, dlg.DoModal());
+        ASSERT_FALSE(dlg.timedOut);
+        EXPECT_EQ(c.focusAtEnd, focusAtEnd);
+        EXPECT_TRUE(defaultButton) << "Enter's button is not the focused one";
+        EXPECT_GE(marks, 2) << "no focus frame shows on the focused button";
+        EXPECT_EQ(0, marksElsewhere);
+        EXPECT_TRUE(openAfterEnterAndEsc) << "Enter or Esc ended the dialog";
+        EXPECT_EQ(c.focusAtEnd, focusAfterKeys);
+        // Space presses the focused button: Finish ends the dialog, Open Dir opens the folder,
+        // Clear empties the log.
+        EXPECT_EQ(c.focusAtEnd != IDCANCEL, openAfterSpace);
+        EXPECT_EQ(c.focusAtEnd == IDC_PAUSE_OR_OPEN ? 1u : 0u, dlg.openedFolders.size());
+        if (c.focusAtEnd == IDC_CLEAR_LOG) {
+            EXPECT_EQ(0u, logRows);
+        }
+    }
+}
+
 // The dialog's own handling of reports, with no tasks: the worker waits half a second before it
 // looks at the task list, which leaves the handlers to themselves.
 class ConvProgHandlers : public ConvProgRun {};
