@@ -399,8 +399,10 @@ BOOL CORVADlg::OnInitDialog()
 
     if (g_bVistaOrLater) {
         ApplyWindowTheme(m_wndTree.m_hWnd, L"TreeView", L"explorer", nullptr);
-        m_wndTree.SendMessage(TVM_SETEXTENDEDSTYLE, 0,
-                              TVS_EX_DOUBLEBUFFER | TVS_EX_AUTOHSCROLL | TVS_EX_FADEINOUTEXPANDOS);
+        // The styles go as the mask too: with an empty mask the message changes no style.
+        // (Wine's tree view ignores the message.)
+        const DWORD treeStyles = TVS_EX_DOUBLEBUFFER | TVS_EX_AUTOHSCROLL | TVS_EX_FADEINOUTEXPANDOS;
+        m_wndTree.SendMessage(TVM_SETEXTENDEDSTYLE, treeStyles, treeStyles);
     }
 
     // The tree lists folders only, and no file attribute hides anything.

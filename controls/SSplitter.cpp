@@ -21,6 +21,7 @@ BEGIN_MESSAGE_MAP(CSSplitter, CStatic)
     ON_WM_MOUSEMOVE()
     ON_WM_CAPTURECHANGED()
     ON_WM_DESTROY()
+    ON_MESSAGE(WM_PRINTCLIENT, OnPrintClient)
 END_MESSAGE_MAP()
 
 CSSplitter::CSSplitter() = default;
@@ -155,6 +156,39 @@ void CSSplitter::OnSize(UINT nType, int cx, int cy)
         // again brings the bar back where it was.
         Layout(ClampPosition(m_nBarWidth / 2 + m_nLeftWidth), FALSE);
     }
+}
+
+LRESULT CSSplitter::OnPrintClient(WPARAM wParam, LPARAM lParam)
+{
+    // A themed pane asks its parent for what lies behind it (DrawThemeParentBackground: the DC is
+    // the pane's own, its origin moved to the divider's). Behind a pane lies only the pane, so it
+    // gets its own background, not the divider's button face. Under Wine the folder tree in the
+    // explorer style asks for its whole client area on every paint (its expand glyphs are partly
+    // transparent) and then draws its labels on the window colour: without this the tree would
+    // show grey with a white box round each label. Windows fills the tree with its own
+    // background colour and never gets here for it.
+    HDC dc = reinterpret_cast<HDC>(wParam);
+    CRect box;
+    if (!m_bPrintingPane && dc && ::GetClipBox(dc, &box) != ERROR && !box.IsRectEmpty()) {
+        for (CWnd* pane : {m_pLeft, m_pRight}) {
+            if (!pane || !pane->m_hWnd || !pane->IsWindowVisible()) continue;
+            CRect client;
+            pane->GetClientRect(&client);
+            pane->MapWindowPoints(this, &client);
+            CRect inside;
+            if (!inside.IntersectRect(&box, &client) || inside != box) continue;
+            // The pane's own coordinates, and its own erasing (its background colour, whatever
+            // it was set to).
+            POINT origin;
+            ::OffsetViewportOrgEx(dc, client.left, client.top, &origin);
+            m_bPrintingPane = TRUE;
+            pane->SendMessage(WM_ERASEBKGND, wParam, 0);
+            m_bPrintingPane = FALSE;
+            ::SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
+            return 0;
+        }
+    }
+    return Default();
 }
 
 void CSSplitter::DrawOutline()

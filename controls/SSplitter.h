@@ -56,10 +56,12 @@ protected:
     afx_msg void OnMouseMove(UINT nFlags, CPoint point);
     afx_msg void OnCaptureChanged(CWnd* pWnd);
     afx_msg void OnDestroy();
+    afx_msg LRESULT OnPrintClient(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
     CWnd* m_pLeft = nullptr;
     CWnd* m_pRight = nullptr;
+    BOOL m_bPrintingPane = FALSE;  // a pane is drawing its own background for a request
     int m_nMinLeft = 0;
     int m_nMinRight = 0;
     int m_nBarWidth = 3;

@@ -7,6 +7,7 @@
 #include <commctrl.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -54,6 +55,13 @@ std::wstring FolderAmongMany(const std::wstring& name, int files)
 void WaitForTimeBeforeTheNextTip()
 {
     MainDlgSession::PumpUntil([] { return ::GetTickCount() % 6000 < 2500; }, 7000);
+}
+
+std::string Hex(COLORREF c)
+{
+    char text[16];
+    std::snprintf(text, sizeof(text), "%06lX", static_cast<unsigned long>(c));
+    return text;
 }
 
 bool HasVerticalScrollBar(HWND hwnd) { return (::GetWindowLongW(hwnd, GWL_STYLE) & WS_VSCROLL) != 0; }
@@ -460,6 +468,55 @@ TEST(MainDlgDraw, DecoderErrorBoxStaysInFrontOfTheBusyIndicator)
     EXPECT_TRUE(seen.boxActive) << "the box does not have the keyboard";
     EXPECT_TRUE(seen.closedByEnter);
     EXPECT_EQ(s.Dlg().m_wndList.GetItemCount(), 1 + kMoreFiles) << "the broken file is listed (as a dead row)";
+}
+
+// The folder tree, enabled after a load and after F9 twice, shows one background: each folder's name
+// sits on the tree's own colour (the window colour unless one was set), and the row right of the
+// name shows that same colour, not a grey with a white box round each name.
+TEST(MainDlgDraw, FolderNamesSitOnTheTreesOwnBackground)
+{
+    const std::wstring dir = testaudio::TempDir(L"draw-tree-colour");
+    for (const wchar_t* name : {L"\\alpha", L"\\beta", L"\\gamma"}) ::CreateDirectoryW((dir + name).c_str(), nullptr);
+    MainDlgSession s;
+    ASSERT_TRUE(s.Open());
+    auto& tree = s.Dlg().m_wndTree;
+    tree.SetSelectedPath(dir.c_str());
+    ASSERT_TRUE(MainDlgSession::PumpUntil(
+        [&] { return !s.Dlg().IsLoaderRunning() && tree.GetSelectedPath().CompareNoCase(dir.c_str()) == 0; }, 30000));
+    tree.Expand(tree.GetSelectedItem(), TVE_EXPAND);
+    MainDlgSession::Pump(300);
+    COLORREF background = static_cast<COLORREF>(tree.SendMessage(TVM_GETBKCOLOR));
+    if (background == CLR_NONE) background = ::GetSysColor(COLOR_WINDOW);
+
+    auto expectOneBackground = [&](const char* step) {
+        SCOPED_TRACE(step);
+        ASSERT_TRUE(::IsWindowEnabled(s.Tree()) && ::IsWindowVisible(s.Tree()));
+        CRect client;
+        tree.GetClientRect(&client);
+        const WindowPicture shown = SettledGrab(ScreenRect(s.Tree()));
+        CPoint origin(0, 0);
+        tree.ClientToScreen(&origin);
+        origin.Offset(-ScreenRect(s.Tree()).left, -ScreenRect(s.Tree()).top);
+        int rows = 0;
+        for (HTREEITEM item = tree.GetFirstVisibleItem(); item; item = TreeView_GetNextVisible(s.Tree(), item)) {
+            CRect label;
+            if (!tree.GetItemRect(item, &label, TRUE) || label.bottom > client.bottom) break;
+            if (item == tree.GetSelectedItem() || label.right + 4 >= client.right) continue;
+            ++rows;
+            const std::string name = CStringA(tree.GetItemText(item)).GetString();
+            label.OffsetRect(origin);
+            // Between and around the letters: the label's own background covers most of its box.
+            const int onBackground = shown.Count(label, [&](COLORREF c) { return c == background; });
+            EXPECT_GT(onBackground, label.Width() * label.Height() / 2) << name << "'s label background";
+            const CPoint right(label.right + 2, label.CenterPoint().y);
+            EXPECT_EQ(Hex(shown.At(right.x, right.y)), Hex(background)) << "right of " << name;
+        }
+        EXPECT_GE(rows, 3) << "folders looked at";
+    };
+    expectOneBackground("after the load");
+    s.PressKey(VK_F9);
+    s.PressKey(VK_F9);
+    expectOneBackground("after F9 twice");
 }
 
 }  // namespace
