@@ -17,6 +17,10 @@ const UINT WM_FILETREECTRLRENAMEREFUSED = ::RegisterWindowMessageW(L"FileTreeCtr
 
 namespace {
 
+// Expand Folder's step timer, and how long one step may go on before the window gets its turn.
+const UINT_PTR kExpandStepTimer = 0x4642;
+const DWORD kExpandStepMs = 30;
+
 const DWORD kDefaultHideFlags = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                 FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE;
 
@@ -49,6 +53,8 @@ CObject* CFileTreeCtrl::CreateObject()
 BEGIN_MESSAGE_MAP(CFileTreeCtrl, CTreeCtrl)
     ON_WM_INITMENUPOPUP()
     ON_WM_DESTROY()
+    ON_WM_TIMER()
+    ON_WM_SETCURSOR()
     ON_WM_CONTEXTMENU()
     ON_NOTIFY_REFLECT_EX(NM_DBLCLK, OnDblClick)
     ON_NOTIFY_REFLECT_EX(TVN_ITEMEXPANDINGW, OnItemExpanding)
@@ -377,36 +383,115 @@ void CFileTreeCtrl::ExpandBranch(HTREEITEM hItem, UINT nCode)
     // Depth first with a list of its own rather than by recursion: a deep tree cannot run out
     // of stack. Links and junctions (reparse points; Wine reports a Unix link to a folder as one
     // too) are not entered, as the file loader does not enter them: one that points back up
-    // would make the walk endless. The window is repainted now and then on a long walk.
-    CWaitCursor wait;
-    std::vector<HTREEITEM> pending{hItem};
-    DWORD dwLastPaint = ::GetTickCount();
-    while (!pending.empty())
+    // would make the walk endless. A large branch takes many steps; between them the window
+    // paints and takes input, so the user can go on or stop it.
+    StopExpandBranch();
+    if (!hItem || !::IsWindow(m_hWnd))
+        return;
+    m_ExpandPending.assign(1, hItem);
+    m_hExpandTop = hItem;
+    m_nExpandCode = nCode;
+    // A small branch is done at once, with no step left for later.
+    ExpandBranchStep();
+    if (m_ExpandPending.empty())
+        return;
+    // A timer, not a posted message, brings the next step: its message comes only once no input
+    // and no painting are waiting, so the window answers the user between any two steps. Set
+    // with the shortest period, a step follows the last one as soon as the queue is empty.
+    m_bExpandTimer = SetTimer(kExpandStepTimer, USER_TIMER_MINIMUM, nullptr) != 0;
+    if (!m_bExpandTimer)
     {
-        HTREEITEM hNext = pending.back();
-        pending.pop_back();
+        // No timer to be had: the branch is still expanded, in one go.
+        while (!m_ExpandPending.empty())
+            ExpandBranchStep();
+        return;
+    }
+    UpdateCursorShape();
+}
+
+void CFileTreeCtrl::StopExpandBranch()
+{
+    m_ExpandPending.clear();
+    m_hExpandTop = nullptr;
+    // A step that is running (something in it served messages) sees it and ends.
+    m_hExpandCurrent = nullptr;
+    if (m_bExpandTimer)
+    {
+        m_bExpandTimer = FALSE;
+        if (::IsWindow(m_hWnd))
+        {
+            KillTimer(kExpandStepTimer);
+            UpdateCursorShape();
+        }
+    }
+}
+
+void CFileTreeCtrl::ExpandBranchStep()
+{
+    if (m_bInExpandStep)
+        return;
+    m_bInExpandStep = TRUE;
+    const DWORD dwStart = ::GetTickCount();
+    do
+    {
+        HTREEITEM hNext = m_ExpandPending.back();
+        m_ExpandPending.pop_back();
         if (!ItemHasChildren(hNext))
             continue;
         CFileTreeCtrlItemInfo* pItem = GetItemInfo(hNext);
-        if (hNext != hItem && pItem && !pItem->FullPath.IsEmpty())
+        if (hNext != m_hExpandTop && pItem && !pItem->FullPath.IsEmpty())
         {
             const DWORD dwAttributes = QueryAttributes(pItem->FullPath);
             if (dwAttributes != INVALID_FILE_ATTRIBUTES && (dwAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
                 continue;
         }
-        Expand(hNext, nCode);
-        const size_t nFirst = pending.size();
+        m_hExpandCurrent = hNext;
+        Expand(hNext, m_nExpandCode);
+        // Removed while it was expanded, or the work was stopped meanwhile: nothing to go on with.
+        if (m_hExpandCurrent != hNext)
+            continue;
+        const size_t nFirst = m_ExpandPending.size();
         for (HTREEITEM hChild = GetChildItem(hNext); hChild; hChild = GetNextSiblingItem(hChild))
-            pending.push_back(hChild);
-        std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(nFirst), pending.end());
-        if (::GetTickCount() - dwLastPaint >= 100)
-        {
-            MSG msg;
-            while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE | PM_QS_PAINT))
-                ::DispatchMessageW(&msg);
-            dwLastPaint = ::GetTickCount();
-        }
+            m_ExpandPending.push_back(hChild);
+        std::reverse(m_ExpandPending.begin() + static_cast<std::ptrdiff_t>(nFirst), m_ExpandPending.end());
+    } while (!m_ExpandPending.empty() && ::GetTickCount() - dwStart < kExpandStepMs);
+    m_hExpandCurrent = nullptr;
+    m_bInExpandStep = FALSE;
+}
+
+void CFileTreeCtrl::OnTimer(UINT_PTR nIDEvent)
+{
+    if (nIDEvent != kExpandStepTimer)
+    {
+        CTreeCtrl::OnTimer(nIDEvent);
+        return;
     }
+    // A step that serves messages (a box of the shell) gets no second step inside it: the list
+    // can be empty for a moment there while the folder it took is being expanded.
+    if (m_bInExpandStep)
+        return;
+    if (!m_ExpandPending.empty())
+        ExpandBranchStep();
+    if (m_ExpandPending.empty())
+        StopExpandBranch();
+}
+
+BOOL CFileTreeCtrl::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
+{
+    // The cursor that says "working, and still taking input" while Expand Folder has steps left.
+    if (!m_ExpandPending.empty() && nHitTest == HTCLIENT)
+    {
+        ::SetCursor(::LoadCursorW(nullptr, IDC_APPSTARTING));
+        return TRUE;
+    }
+    return CTreeCtrl::OnSetCursor(pWnd, nHitTest, message);
+}
+
+void CFileTreeCtrl::UpdateCursorShape()
+{
+    POINT pt;
+    if (::GetCursorPos(&pt) && ::WindowFromPoint(pt) == m_hWnd)
+        SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
 }
 
 void CFileTreeCtrl::ResetSpecialItems()
@@ -460,6 +545,8 @@ void CFileTreeCtrl::Refresh()
 {
     if (!::IsWindow(m_hWnd))
         return;
+    // The items of a running Expand Folder go away with the rebuild.
+    StopExpandBranch();
     CWaitCursor wait;
     ::SendMessageW(m_hWnd, WM_SETREDRAW, FALSE, 0);
     BeginHistoryStep();
@@ -1104,6 +1191,9 @@ BOOL CFileTreeCtrl::OnItemExpanding(NMHDR* pNMHDR, LRESULT* pResult)
     }
     else if (nAction == TVE_COLLAPSE)
     {
+        // A collapse the user makes while Expand Folder runs ends it.
+        if (!m_bInExpandStep)
+            StopExpandBranch();
         CWaitCursor wait;
         // The selection cannot stay in the branch that goes away: it moves to the collapsed item
         // here, with the usual selection-change notification, so that the owner follows it.
@@ -1142,6 +1232,14 @@ BOOL CFileTreeCtrl::OnDeleteItem(NMHDR* pNMHDR, LRESULT* pResult)
         if (GetSelectedItem() == hItem)
             m_hDeletedSelection = hItem;
         ForgetItem(hItem);
+        // Expand Folder must not come back to a removed item.
+        if (!m_ExpandPending.empty())
+            m_ExpandPending.erase(std::remove(m_ExpandPending.begin(), m_ExpandPending.end(), hItem),
+                                  m_ExpandPending.end());
+        if (m_hExpandCurrent == hItem)
+            m_hExpandCurrent = nullptr;
+        if (m_hExpandTop == hItem)
+            m_hExpandTop = nullptr;
     }
     *pResult = 0;
     return FALSE;
@@ -1149,6 +1247,7 @@ BOOL CFileTreeCtrl::OnDeleteItem(NMHDR* pNMHDR, LRESULT* pResult)
 
 void CFileTreeCtrl::OnDestroy()
 {
+    StopExpandBranch();
     StopMonitoring();
     DeleteAllItems();
     ResetSpecialItems();

@@ -5,6 +5,7 @@
 #pragma once
 #include <afxwin.h>
 #include <atomic>
+#include <vector>
 #include <afxcmn.h>
 #include <afxmt.h>
 #include <afxtreectrl.h>
@@ -116,7 +117,13 @@ public:
     DWORD GetFileHideFlags() const { return m_dwFileHideFlags; }
     CString GetSelectedPath();
     HTREEITEM SetSelectedPath(const CString& sPath, BOOL bExpanded = FALSE);
+    // Expand Folder: applies nCode to the item and to every folder below it. It goes a bounded
+    // step at a time while the window keeps taking input; Esc, a new Expand Folder, a collapse, a
+    // selection change, a rename or a refresh stops it, and what is expanded by then stays.
     void ExpandBranch(HTREEITEM hItem, UINT nCode);
+    void StopExpandBranch();
+    // TRUE while an Expand Folder has folders left to expand.
+    BOOL IsExpandingBranch() const { return !m_ExpandPending.empty(); }
     BOOL IsItemExpanded(HTREEITEM hItem);
     BOOL HasChildrenFlag(HTREEITEM hItem);
     void SetChildrenFlag(HTREEITEM hItem, int nFlags);
@@ -245,10 +252,21 @@ protected:
     int m_nHistoryStepDepth = 0;
     BOOL m_bHistoryStepWasUpdating = FALSE;
 
+    // Expand Folder's work: the items still to be expanded (the next one at the back), the item
+    // it started at, the item the running step is expanding, and the code it applies.
+    std::vector<HTREEITEM> m_ExpandPending;
+    HTREEITEM m_hExpandTop = nullptr;
+    HTREEITEM m_hExpandCurrent = nullptr;
+    UINT m_nExpandCode = TVE_EXPAND;
+    BOOL m_bInExpandStep = FALSE;
+    BOOL m_bExpandTimer = FALSE;
+
     void PreSubclassWindow() override;
 
     afx_msg void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
     afx_msg void OnDestroy();
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
+    afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
     afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
     afx_msg BOOL OnDblClick(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg BOOL OnItemExpanding(NMHDR* pNMHDR, LRESULT* pResult);
@@ -265,6 +283,10 @@ protected:
 private:
     static UINT MonitoringThreadEntry(LPVOID pParam);
     void ResetSpecialItems();
+    // One step of Expand Folder: folders until the step's time is up (at least one).
+    void ExpandBranchStep();
+    // Shows the cursor for the current state at once when the mouse rests over the tree.
+    void UpdateCursorShape();
     void ForgetItem(HTREEITEM hItem);
     void ClearChildrenFlagIfEmpty(HTREEITEM hParent);
     HTREEITEM FindServerParent(HTREEITEM hFindFrom) const;

@@ -318,6 +318,9 @@ BOOL CFileTreeCtrl::OnSelChanged(NMHDR* pNMHDR, LRESULT* pResult)
     HTREEITEM hNew = pNMTreeView->itemNew.hItem;
     BOOL bOldIsDead = hOld && hOld == m_hDeletedSelection;
     m_hDeletedSelection = nullptr;
+    // Going to another item ends a running Expand Folder.
+    if (!m_bInExpandStep)
+        StopExpandBranch();
     if (!hNew)
         return FALSE;
 
@@ -366,6 +369,8 @@ BOOL CFileTreeCtrl::OnBeginLabelEdit(NMHDR* pNMHDR, LRESULT* pResult)
 {
     auto* pDispInfo = reinterpret_cast<NMTVDISPINFOW*>(pNMHDR);
     *pResult = 1;
+    // A rename changes the paths of the items below: a running Expand Folder ends first.
+    StopExpandBranch();
     HTREEITEM hItem = pDispInfo->item.hItem;
     CFileTreeCtrlItemInfo* pItem = GetItemInfo(hItem);
     if (hItem && m_bAllowRename && pItem &&
@@ -650,6 +655,11 @@ BOOL CFileTreeCtrl::PreTranslateMessage(MSG* pMsg)
     }
     const UINT message = pMsg->message;
     const WPARAM key = pMsg->wParam;
+    if (message == WM_KEYDOWN && key == VK_ESCAPE && IsExpandingBranch())
+    {
+        StopExpandBranch();
+        return TRUE;
+    }
     if ((message == WM_KEYDOWN || message == WM_SYSKEYDOWN) && key == VK_F10 && ::GetKeyState(VK_SHIFT) < 0)
         return TRUE;
     if (message == WM_CONTEXTMENU)

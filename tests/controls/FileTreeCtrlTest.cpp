@@ -59,6 +59,13 @@ protected:
         EXPECT_TRUE(tree.PreTranslateMessage(&msg)) << message << " " << key;
     }
 
+    // Expand Folder on an item, run to its end while the window's messages are served.
+    void ExpandBranchToTheEnd(HTREEITEM item)
+    {
+        tree.ExpandBranch(item, TVE_EXPAND);
+        ASSERT_TRUE(PumpUntil([this] { return !tree.IsExpandingBranch(); }, 120000));
+    }
+
     bool InBackHistory(HTREEITEM item)
     {
         const auto& back = tree.GetBackHistory();
@@ -1341,7 +1348,7 @@ TEST_F(FileTreeTest, ExpandingABranchDoesNotFollowLinks)
     HTREEITEM top = tree.FindChildByName(root, L"top");
     ASSERT_NE(top, nullptr);
     const DWORD start = ::GetTickCount();
-    tree.ExpandBranch(top, TVE_EXPAND);
+    ExpandBranchToTheEnd(top);
     EXPECT_LT(::GetTickCount() - start, 5000u);
     HTREEITEM inner = tree.FindChildByName(top, L"inner");
     ASSERT_NE(inner, nullptr);
@@ -1363,6 +1370,196 @@ TEST_F(FileTreeTest, ExpandingABranchDoesNotFollowLinks)
     RemoveFolderLink(std::wstring(fx(L"top\\inner\\up")));
 }
 
+// A folder with `levels` levels of folders below it, `width` in each, named 0, 1, ...
+void MakeBranch(const FixtureFolder& fx, const CString& relative, int levels, int width)
+{
+    std::vector<std::pair<CString, int>> todo{{relative, levels}};
+    while (!todo.empty())
+    {
+        const auto [path, left] = todo.back();
+        todo.pop_back();
+        fx.Folder(path);
+        for (int i = 0; left > 0 && i < width; i++)
+        {
+            CString child;
+            child.Format(L"%s\\%d", path.GetString(), i);
+            todo.push_back({child, left - 1});
+        }
+    }
+}
+
+// Every folder below a folder on the disk, sorted.
+std::vector<CString> FoldersOnDisk(const CString& folder)
+{
+    std::vector<CString> found;
+    std::vector<CString> todo{folder};
+    while (!todo.empty())
+    {
+        CString path = todo.back();
+        todo.pop_back();
+        WIN32_FIND_DATAW data;
+        HANDLE h = ::FindFirstFileW(path + L"\\*", &data);
+        if (h == INVALID_HANDLE_VALUE)
+            continue;
+        do
+        {
+            CString name = data.cFileName;
+            if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != L"." && name != L"..")
+            {
+                found.push_back(path + L"\\" + name);
+                todo.push_back(path + L"\\" + name);
+            }
+        } while (::FindNextFileW(h, &data));
+        ::FindClose(h);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// Serves the window's messages as the program's own loop does: the walk of PreTranslateMessage
+// from the focus window up comes first.
+bool PumpAsTheProgram(const std::function<bool()>& done, DWORD timeoutMs)
+{
+    const DWORD start = ::GetTickCount();
+    for (;;)
+    {
+        // One message at a time: a queue that never runs dry (a timer due again after each of
+        // its messages) must not keep the wait from its end.
+        MSG msg;
+        const bool got = ::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE) != FALSE;
+        if (got && !::AfxPreTranslateMessage(&msg))
+        {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+        if (done && done())
+            return true;
+        if (::GetTickCount() - start >= timeoutMs)
+            return done ? done() : true;
+        if (!got)
+            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+}
+
+void PressKey(WORD key)
+{
+    INPUT in[2] = {};
+    in[0].type = in[1].type = INPUT_KEYBOARD;
+    in[0].ki.wVk = in[1].ki.wVk = key;
+    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    ::SendInput(2, in, sizeof(INPUT));
+}
+
+// Expand Folder on a large branch of a slow disk goes a bounded step at a time: the window takes
+// real input while the rest waits, shows that it is busy, and the input that moves away stops
+// it. Left alone it builds the whole branch.
+TEST_F(FileTreeTest, ExpandingALargeBranchLeavesTheWindowToTheUser)
+{
+    MakeBranch(fx, L"top", 3, 5);
+    const std::vector<CString> all = FoldersOnDisk(fx(L"top"));
+    ASSERT_EQ(all.size(), 5u + 25 + 125);
+    // Each folder costs at least this much: the branch outlasts many steps on any machine.
+    tree.lookInsideDelayMs = 5;
+    Build();
+    // The folders of the branch as the tree shows them, and how many of them that have folders
+    // below are not expanded.
+    struct Shown
+    {
+        std::vector<CString> folders;
+        int closed = 0;
+    };
+    auto shown = [this] {
+        Shown result;
+        HTREEITEM root = tree.PathToItem(fx.Path());
+        HTREEITEM top = root ? tree.FindChildByName(root, L"top") : nullptr;
+        std::vector<HTREEITEM> todo;
+        if (top)
+            todo.push_back(top);
+        while (!todo.empty())
+        {
+            HTREEITEM item = todo.back();
+            todo.pop_back();
+            if (tree.ItemHasChildren(item) && !tree.IsItemExpanded(item))
+                result.closed++;
+            for (HTREEITEM child = tree.GetChildItem(item); child; child = tree.GetNextSiblingItem(child))
+            {
+                result.folders.push_back(tree.ItemToPath(child));
+                todo.push_back(child);
+            }
+        }
+        std::sort(result.folders.begin(), result.folders.end());
+        return result;
+    };
+    auto expandTop = [&] {
+        tree.Refresh();
+        HTREEITEM root = tree.SetSelectedPath(fx.Path(), TRUE);
+        HTREEITEM top = tree.FindChildByName(root, L"top");
+        EXPECT_NE(top, nullptr);
+        tree.ExpandBranch(top, TVE_EXPAND);
+        return top;
+    };
+    auto toTheEnd = [this] { return PumpAsTheProgram([this] { return !tree.IsExpandingBranch(); }, 120000); };
+
+    ::SetForegroundWindow(host.GetSafeHwnd());
+    tree.SetFocus();
+    CRect rc;
+    tree.GetWindowRect(&rc);
+    ::SetCursorPos(rc.CenterPoint().x, rc.CenterPoint().y);
+    const HCURSOR busy = ::LoadCursorW(nullptr, IDC_APPSTARTING);
+
+    struct Case
+    {
+        const wchar_t* what;
+        WORD key;
+    };
+    const Case stops[] = {
+        {L"Esc", VK_ESCAPE},
+        {L"Down: another item is selected", VK_DOWN},
+        {L"Left: the folder above collapses", VK_LEFT},
+        {L"F5: the tree is read again", VK_F5},
+    };
+    for (const Case& c : stops)
+    {
+        SCOPED_TRACE(c.what);
+        expandTop();
+        EXPECT_LT(shown().folders.size(), all.size()) << "the rest waits for later steps";
+        PumpAsTheProgram(nullptr, 20);
+        EXPECT_EQ(::GetCursor(), busy);
+        PressKey(c.key);
+        // The key is served while folders are still waiting, and no step follows it.
+        ASSERT_TRUE(toTheEnd());
+        const Shown atKey = shown();
+        EXPECT_LT(atKey.folders.size(), all.size());
+        PumpAsTheProgram(nullptr, 300);
+        EXPECT_EQ(shown().folders.size(), atKey.folders.size());
+        EXPECT_NE(::GetCursor(), busy);
+    }
+
+    // Left alone it builds exactly the branch on the disk, every folder expanded.
+    HTREEITEM top = expandTop();
+    ASSERT_TRUE(toTheEnd());
+    const Shown end = shown();
+    EXPECT_EQ(end.folders, all);
+    EXPECT_EQ(end.closed, 0);
+    EXPECT_NE(::GetCursor(), busy);
+
+    // A folder that goes from the tree while it waits for its turn is not visited: the rest of
+    // the branch is built without it.
+    top = expandTop();
+    HTREEITEM last = tree.FindChildByName(top, L"4");
+    ASSERT_NE(last, nullptr);
+    ASSERT_FALSE(tree.IsItemExpanded(last));
+    tree.DeleteItem(last);
+    ASSERT_TRUE(toTheEnd());
+    std::vector<CString> rest;
+    std::copy_if(all.begin(), all.end(), std::back_inserter(rest), [this](const CString& path) {
+        CString tail;
+        return !CFileTreeCtrl::SplitPathPrefix(path, fx(L"top\\4"), tail);
+    });
+    EXPECT_EQ(shown().folders, rest);
+    EXPECT_EQ(shown().closed, 0);
+}
+
 TEST_F(FileTreeTest, BranchesCopyAndExpandWithTheirRecords)
 {
     fx.Folder(L"a");
@@ -1371,7 +1568,7 @@ TEST_F(FileTreeTest, BranchesCopyAndExpandWithTheirRecords)
     Build();
     HTREEITEM root = tree.SetSelectedPath(fx.Path(), TRUE);
     HTREEITEM a = tree.FindChildByName(root, L"a");
-    tree.ExpandBranch(a, TVE_EXPAND);
+    ExpandBranchToTheEnd(a);
     HTREEITEM b = tree.FindChildByName(a, L"b");
     ASSERT_NE(b, nullptr);
     EXPECT_TRUE(tree.IsItemExpanded(a));

@@ -131,6 +131,7 @@ public:
     std::map<wchar_t, DWORD> volumeSerials;
     // Extra attribute bits for given paths (upper case).
     std::map<std::wstring, DWORD> extraAttributes;
+    DWORD lookInsideDelayMs = 0;  // a slow disk: looking into a folder takes this long
     DWORD logicalDrivesMask = 0;  // 0: the system's drives
 
     // Network: batches handed out one per call, per enumeration opened on a resource name.
@@ -157,6 +158,12 @@ public:
         if (it != extraAttributes.end() && attributes != INVALID_FILE_ATTRIBUTES)
             attributes |= it->second;
         return attributes;
+    }
+    BOOL HasChildren(const CString& path) override
+    {
+        if (lookInsideDelayMs)
+            ::Sleep(lookInsideDelayMs);
+        return CFileTreeCtrl::HasChildren(path);
     }
     DWORD QueryLogicalDrives() override
     {
