@@ -1,5 +1,6 @@
 // The progress dialog running real tasks on generated MP3 files, modal and driven by messages, as
 // the user would see it: the log, the labels, the buttons and the files left behind.
+#include "KeyInput.h"
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
@@ -731,19 +732,6 @@ TEST_F(ConvProgRun, AnsweringNoLetsTheRunGoOnAlsoAfterAPause)
     EXPECT_FALSE(pausedAfterNoWhilePaused);
     EXPECT_EQ(CString(L"Pause"), buttonAfterNoWhilePaused);
     EXPECT_GT(later, atNo) << "the encoder went on after No";
-}
-
-// A key pressed and released through the real input queue: it reaches the focused window through
-// the dialog's own loop, as the user's key would.
-void PressKey(WORD vk)
-{
-    INPUT in[2] = {};
-    for (int i = 0; i < 2; ++i) {
-        in[i].type = INPUT_KEYBOARD;
-        in[i].ki.wVk = vk;
-        in[i].ki.dwFlags = i ? KEYEVENTF_KEYUP : 0;
-    }
-    ::SendInput(2, in, sizeof(INPUT));
 }
 
 // Rows and columns of a control's picture along which the pixels alternate as in a dotted focus

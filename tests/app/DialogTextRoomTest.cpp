@@ -1,6 +1,7 @@
 // Room for the times that the progress and cut-section dialogs show, in the real dialogs: each
 // label, edit and tip holds its widest value whole, measured in the control's own font, and the
 // slider's tips show the same hh:mm:ss as the labels, whether hovered or dragged.
+#include "KeyInput.h"
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
@@ -181,15 +182,6 @@ void Mouse(POINT p, DWORD flags = 0)
     ::SendInput(1, &in, sizeof(in));
 }
 
-void Key(WORD vk)
-{
-    INPUT in[2] = {};
-    in[0].type = in[1].type = INPUT_KEYBOARD;
-    in[0].ki.wVk = in[1].ki.wVk = vk;
-    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    ::SendInput(2, in, sizeof(INPUT));
-}
-
 struct FontCase {
     const wchar_t* face;  // none: the template's own (Tahoma 8)
     WORD points;
@@ -295,9 +287,9 @@ TEST_F(CutSectionTexts, TickEditShowsTheWidestFrequency)
         Mouse({editRect.left + 4, (editRect.top + editRect.bottom) / 2}, MOUSEEVENTF_LEFTDOWN);
         Mouse({editRect.left + 4, (editRect.top + editRect.bottom) / 2}, MOUSEEVENTF_LEFTUP);
         ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == edit; }));
-        Key(VK_UP);  // the spin's arrow key: 120, the most it offers
+        PressKey(VK_UP);  // the spin's arrow key: 120, the most it offers
         ASSERT_TRUE(PumpUntil([&] { return d.Text(IDC_SEC_TICK) == L"120"; }));
-        Key(VK_END);
+        PressKey(VK_END);
         Pump(100);
 
         RECT format = {};

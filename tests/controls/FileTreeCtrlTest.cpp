@@ -1,4 +1,5 @@
 // The folder tree in a real window under Xvfb, on fixture folders on drive C:.
+#include "KeyInput.h"
 #include "FileTreeTestSupport.h"
 #include "FolderLink.h"
 #include <algorithm>
@@ -1439,15 +1440,6 @@ bool PumpAsTheProgram(const std::function<bool()>& done, DWORD timeoutMs)
         if (!got)
             ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     }
-}
-
-void PressKey(WORD key)
-{
-    INPUT in[2] = {};
-    in[0].type = in[1].type = INPUT_KEYBOARD;
-    in[0].ki.wVk = in[1].ki.wVk = key;
-    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    ::SendInput(2, in, sizeof(INPUT));
 }
 
 // Expand Folder on a large branch of a slow disk goes a bounded step at a time: the window takes
