@@ -42,11 +42,16 @@ COLORREF StripeBackColor(int row, int column, int sortColumn, BOOL highlight, co
     return sorted ? RC_EVEN_SORTED_COLOR : RC_EVEN_COLOR;
 }
 
+namespace {
+
+// How far apart two colours are: the sum of the channel differences.
 int ColorDistance(COLORREF a, COLORREF b)
 {
     return abs(int(GetRValue(a)) - int(GetRValue(b))) + abs(int(GetGValue(a)) - int(GetGValue(b))) +
            abs(int(GetBValue(a)) - int(GetBValue(b)));
 }
+
+}  // namespace
 
 COLORREF InactiveSelectionBackColor(COLORREF btnFace, COLORREF light3d, COLORREF shadow)
 {

@@ -53,9 +53,6 @@ COLORREF StripeBackColor(int row, int column, int sortColumn, BOOL highlight, co
 // system's light-edge (light3d) and shadow colours that can.
 COLORREF InactiveSelectionBackColor(COLORREF btnFace, COLORREF light3d, COLORREF shadow);
 
-// How far apart two colours are: the sum of the channel differences.
-int ColorDistance(COLORREF a, COLORREF b);
-
 // Text of a number cell: precision < 0 gives the shortest fixed-point text ("2.5", "3"),
 // otherwise that many decimals.
 CString FormatItemNumber(double value, int precision);

@@ -23,7 +23,6 @@ int mpg123_open_handle_64(mpg123_handle* mh, void* iohandle);
 long long mpg123_length_64(mpg123_handle* mh);
 int64_t mpg123_seek_64(mpg123_handle* mh, int64_t sampleoff, int whence);
 int64_t mpg123_framepos_64(mpg123_handle* mh);
-int64_t mpg123_tellframe_64(mpg123_handle* mh);
 }
 
 // The four bytes of an MPEG audio frame header, as far as the decoder needs them to tell a frame
@@ -39,7 +38,6 @@ struct CMpegFrameHeader {
     }
     int Version() const { return int(bits >> 19 & 3); }  // 3: MPEG-1, 2: MPEG-2, 0: MPEG-2.5
     int Layer() const { return 4 - int(bits >> 17 & 3); }
-    bool Crc() const { return (bits >> 16 & 1) == 0; }
     int BitrateIndex() const { return int(bits >> 12 & 15); }
     int RateIndex() const { return int(bits >> 10 & 3); }
     bool Padded() const { return (bits >> 9 & 1) != 0; }
@@ -79,8 +77,6 @@ struct CMpegFrameHeader {
         if (Layer() == 3 && Lsf()) return int(72 * bitrate / Rate() + pad);
         return int(144 * bitrate / Rate() + pad);
     }
-    // Layer III: bytes of side information after the header (and its checksum).
-    int SideInfoSize() const { return Lsf() ? (Mono() ? 9 : 17) : (Mono() ? 17 : 32); }
 };
 
 // "Trouble with mpg123: " and the handle's last error, as the file list and the log show it.
@@ -219,10 +215,17 @@ private:
         LARGE_INTEGER zero = {}, here;
         if (!::SetFilePointerEx(self->m_file, zero, &here, FILE_CURRENT)) return -1;
         const long long at = here.QuadPart;
-        if (self->m_expectedAt >= at && self->m_expectedAt < at + (long long)count) self->CheckExpectedFrame();
         DWORD done = 0;
         const DWORD want = count > 0x40000000 ? 0x40000000 : DWORD(count);
         if (!::ReadFile(self->m_file, buffer, want, &done, nullptr)) return -1;
+        if (self->m_expectedAt >= at && self->m_expectedAt < at + (long long)count) {
+            // Nearly always the bytes just read begin the next frame: no more to read then.
+            const size_t off = size_t(self->m_expectedAt - at);
+            if (off + 4 <= done && self->GoesOn(static_cast<const unsigned char*>(buffer) + off))
+                self->m_expectedAt = -1;
+            else
+                self->CheckExpectedFrame();
+        }
         for (const auto& blank : self->m_blanks) {
             const long long from = blank.first > at ? blank.first : at;
             const long long to = blank.second < at + done ? blank.second : at + done;
@@ -262,6 +265,12 @@ private:
         return atEnd && room == 128 && memcmp(p, "TAG", 3) == 0;
     }
 
+    // A frame where the one before says it ends is the stream going on.
+    bool GoesOn(const unsigned char* p) const
+    {
+        const CMpegFrameHeader h = CMpegFrameHeader::From(p);
+        return h.Valid() && h.SameStream(m_expected);
+    }
     // libmpg123 is about to read where the next frame should begin. Without a frame (or a tag)
     // there, the bytes up to the next confirmed frame read as zeros; with none within the
     // decoder's limit, all of the limit does, and libmpg123 gives up there as it would have.
@@ -275,11 +284,7 @@ private:
         if (got <= 0) return;
         const size_t n = size_t(got);
         const bool atEnd = n < bytes.size();
-        if (n >= 4) {
-            // A frame where the one before says it ends is the stream going on.
-            const CMpegFrameHeader h = CMpegFrameHeader::From(bytes.data());
-            if (h.Valid() && h.SameStream(m_expected)) return;
-        }
+        if (n >= 4 && GoesOn(bytes.data())) return;
         if (TagAt(bytes.data(), n, atEnd)) return;
         size_t skip = 1;
         for (; skip < n && skip < size_t(m_limit); ++skip) {
