@@ -2,7 +2,6 @@
 // drives, folders and files, the network).
 #include "FileTreeCtrl.h"
 #include <algorithm>
-#include <vector>
 #include "ShellItemCommands.h"
 #include "ShareEnumerator.h"
 #include "SystemImageList.h"

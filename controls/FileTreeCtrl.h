@@ -295,6 +295,9 @@ private:
     // The shell's item list of an item that has no path (free with CoTaskMemFree); none for
     // every other item.
     PIDLIST_ABSOLUTE ShellItemListOf(HTREEITEM hItem) const;
+    // Open or Properties on an item when the tree allows it, through the overridable shell call.
+    using ShellCommand = BOOL (CFileTreeCtrl::*)(HWND, const CString&, PCIDLIST_ABSOLUTE);
+    BOOL ShellCommandOnItem(HTREEITEM hItem, BOOL bAllowed, ShellCommand pfnCommand);
     void AddToHistory(HTREEITEM hItem);
     // One history step for an operation that selects items on its way (a path lookup, a delete,
     // a refresh): the changes inside are not recorded; at the end the item selected before goes

@@ -49,24 +49,24 @@ PIDLIST_ABSOLUTE CFileTreeCtrl::ShellItemListOf(HTREEITEM hItem) const
     return pidl;
 }
 
-BOOL CFileTreeCtrl::ShowProperties(HTREEITEM hItem)
+BOOL CFileTreeCtrl::ShellCommandOnItem(HTREEITEM hItem, BOOL bAllowed, ShellCommand pfnCommand)
 {
-    if (!m_bAllowProperties || !hItem)
+    if (!bAllowed || !hItem)
         return FALSE;
     PIDLIST_ABSOLUTE pidl = ShellItemListOf(hItem);
-    const BOOL bShown = ShellProperties(ShellOwner(), ItemToPath(hItem), pidl);
+    const BOOL bDone = (this->*pfnCommand)(ShellOwner(), ItemToPath(hItem), pidl);
     ::CoTaskMemFree(pidl);
-    return bShown;
+    return bDone;
+}
+
+BOOL CFileTreeCtrl::ShowProperties(HTREEITEM hItem)
+{
+    return ShellCommandOnItem(hItem, m_bAllowProperties, &CFileTreeCtrl::ShellProperties);
 }
 
 BOOL CFileTreeCtrl::Open(HTREEITEM hItem)
 {
-    if (!m_bAllowOpen || !hItem)
-        return FALSE;
-    PIDLIST_ABSOLUTE pidl = ShellItemListOf(hItem);
-    const BOOL bOpened = ShellOpen(ShellOwner(), ItemToPath(hItem), pidl);
-    ::CoTaskMemFree(pidl);
-    return bOpened;
+    return ShellCommandOnItem(hItem, m_bAllowOpen, &CFileTreeCtrl::ShellOpen);
 }
 
 BOOL CFileTreeCtrl::Delete(HTREEITEM hItem)
@@ -428,10 +428,10 @@ BOOL CFileTreeCtrl::OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult)
     // label editor is still being taken down here, and a refused new folder is removed.
     // The edit can end twice (Wine's tree ends it again when the editor loses the focus): one
     // refusal is told once.
-    auto refuse = [&](DWORD dwError, const CString& sReason) {
+    auto refuse = [&](DWORD dwError) {
         if (!m_sRenameRefusal.IsEmpty())
             return FALSE;
-        CString sWhy = sReason.IsEmpty() ? SystemReason(dwError) : sReason;
+        CString sWhy = SystemReason(dwError);
         if (sWhy.IsEmpty())
             sWhy.Format(L"Error %lu.", dwError);
         m_sRenameRefusal.Format(L"\"%s\" cannot be renamed to \"%s\".\n\n%s", GetItemText(hItem).GetString(),
@@ -444,7 +444,7 @@ BOOL CFileTreeCtrl::OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult)
     // A name that is a dot name or has separators or wildcards would not be a rename inside the
     // folder ("..\x" would move it out): keep the old label.
     if (!IsValidItemName(sText))
-        return refuse(ERROR_INVALID_NAME, CString());
+        return refuse(ERROR_INVALID_NAME);
 
     CString sOldPath = pItem->FullPath;
     // The new path stays in the item's own folder.
@@ -476,7 +476,7 @@ BOOL CFileTreeCtrl::OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult)
             ::SHChangeNotify(pItem->NodeType == CFileTreeCtrlItemInfo::Folder ? SHCNE_RENAMEFOLDER : SHCNE_RENAMEITEM,
                              SHCNF_PATHW, sOldPath.GetString(), sNewPath.GetString());
         else
-            refuse(::GetLastError(), CString());
+            refuse(::GetLastError());
     }
     else
     {
@@ -511,7 +511,7 @@ BOOL CFileTreeCtrl::OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult)
                 dwError = ERROR_ALREADY_EXISTS;
             else if (IsWin32Result(nResult) && !(nResult == ERROR_CANCELLED && op.fAnyOperationsAborted))
                 dwError = static_cast<DWORD>(nResult);
-            refuse(dwError, CString());
+            refuse(dwError);
         }
     }
 

@@ -26,20 +26,17 @@ BOOL ShellOpenItem(HWND owner, LPCWSTR path, PCIDLIST_ABSOLUTE pidl)
     sei.cbSize = sizeof(sei);
     sei.hwnd = owner;
     sei.nShow = SW_SHOWNORMAL;
-    PIDLIST_ABSOLUTE list = nullptr;
     if (path && *path)
         sei.lpFile = path;
-    else if ((list = ItemList(nullptr, pidl)) != nullptr)
+    else if (pidl)
     {
         // Items without a path (My Computer, the network) go by their item list.
         sei.fMask = SEE_MASK_IDLIST;
-        sei.lpIDList = list;
+        sei.lpIDList = const_cast<void*>(static_cast<const void*>(pidl));
     }
     else
         return FALSE;
-    const BOOL opened = ::ShellExecuteExW(&sei);
-    ::CoTaskMemFree(list);
-    return opened;
+    return ::ShellExecuteExW(&sei);
 }
 
 BOOL ShellShowProperties(HWND owner, LPCWSTR path, PCIDLIST_ABSOLUTE pidl)

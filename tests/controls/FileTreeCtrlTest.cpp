@@ -685,7 +685,10 @@ TEST_F(FileTreeTest, RefusedRenamesSayWhy)
         said.Format(L"\"%s\" cannot be renamed to \"%s\".", before.GetString(), c.name);
         EXPECT_EQ(texts[0].Find(said), 0) << CStringA(texts[0]).GetString();
         EXPECT_GT(texts[0].GetLength(), said.GetLength() + 4) << "a reason follows";
-        if (c.newFolder) EXPECT_NE(texts[0].Find(L"not kept"), -1) << CStringA(texts[0]).GetString();
+        if (c.newFolder)
+        {
+            EXPECT_NE(texts[0].Find(L"not kept"), -1) << CStringA(texts[0]).GetString();
+        }
         EXPECT_TRUE(Exists(fx(L"keep")));
         EXPECT_TRUE(Exists(fx(L"other")));
         EXPECT_FALSE(Exists(fx.Path() + L"\\..\\Escaped"));
@@ -1417,31 +1420,6 @@ std::vector<CString> FoldersOnDisk(const CString& folder)
     return found;
 }
 
-// Serves the window's messages as the program's own loop does: the walk of PreTranslateMessage
-// from the focus window up comes first.
-bool PumpAsTheProgram(const std::function<bool()>& done, DWORD timeoutMs)
-{
-    const DWORD start = ::GetTickCount();
-    for (;;)
-    {
-        // One message at a time: a queue that never runs dry (a timer due again after each of
-        // its messages) must not keep the wait from its end.
-        MSG msg;
-        const bool got = ::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE) != FALSE;
-        if (got && !::AfxPreTranslateMessage(&msg))
-        {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-        if (done && done())
-            return true;
-        if (::GetTickCount() - start >= timeoutMs)
-            return done ? done() : true;
-        if (!got)
-            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-}
-
 // Expand Folder on a large branch of a slow disk goes a bounded step at a time: the window takes
 // real input while the rest waits, shows that it is busy, and the input that moves away stops
 // it. Left alone it builds the whole branch.
@@ -1490,7 +1468,7 @@ TEST_F(FileTreeTest, ExpandingALargeBranchLeavesTheWindowToTheUser)
         tree.ExpandBranch(top, TVE_EXPAND);
         return top;
     };
-    auto toTheEnd = [this] { return PumpAsTheProgram([this] { return !tree.IsExpandingBranch(); }, 120000); };
+    auto toTheEnd = [this] { return PumpUntil([this] { return !tree.IsExpandingBranch(); }, 120000, Serve::AsTheProgram); };
 
     ::SetForegroundWindow(host.GetSafeHwnd());
     tree.SetFocus();
@@ -1515,14 +1493,14 @@ TEST_F(FileTreeTest, ExpandingALargeBranchLeavesTheWindowToTheUser)
         SCOPED_TRACE(c.what);
         expandTop();
         EXPECT_LT(shown().folders.size(), all.size()) << "the rest waits for later steps";
-        PumpAsTheProgram(nullptr, 20);
+        PumpUntil(nullptr, 20, Serve::AsTheProgram);
         EXPECT_EQ(::GetCursor(), busy);
         PressKey(c.key);
         // The key is served while folders are still waiting, and no step follows it.
         ASSERT_TRUE(toTheEnd());
         const Shown atKey = shown();
         EXPECT_LT(atKey.folders.size(), all.size());
-        PumpAsTheProgram(nullptr, 300);
+        PumpUntil(nullptr, 300, Serve::AsTheProgram);
         EXPECT_EQ(shown().folders.size(), atKey.folders.size());
         EXPECT_NE(::GetCursor(), busy);
     }

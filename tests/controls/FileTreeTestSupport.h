@@ -15,14 +15,21 @@
 
 namespace filetree_test {
 
+// How a pump serves a message: straight to its window, or as the program's own loop does, with
+// the walk of PreTranslateMessage from the focus window up first.
+enum class Serve { Plain, AsTheProgram };
+
 // Pumps the thread's messages for a while (or until the condition holds).
-inline bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs)
+inline bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs, Serve serve = Serve::Plain)
 {
-    DWORD start = ::GetTickCount();
+    const DWORD start = ::GetTickCount();
     for (;;)
     {
+        // One message at a time: a queue that never runs dry (a timer due again after each of
+        // its messages) must not keep the wait from its end.
         MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        const bool got = ::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE) != FALSE;
+        if (got && !(serve == Serve::AsTheProgram && ::AfxPreTranslateMessage(&msg)))
         {
             ::TranslateMessage(&msg);
             ::DispatchMessageW(&msg);
@@ -31,7 +38,8 @@ inline bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs)
             return true;
         if (::GetTickCount() - start >= timeoutMs)
             return done ? done() : true;
-        ::Sleep(10);
+        if (!got)
+            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     }
 }
 
