@@ -159,15 +159,8 @@ BOOL CConvProg::OnInitDialog()
     CRect window, log;
     GetWindowRect(&window);
     m_listLog.GetWindowRect(&log);
-    int logMinimum = 2 * ::GetSystemMetrics(SM_CYEDGE) + ::GetSystemMetrics(SM_CYHSCROLL);
-    if (CWnd* header = m_listLog.GetHeaderCtrl()) {
-        CRect r;
-        header->GetWindowRect(&r);
-        logMinimum += r.Height();
-    }
-    logMinimum += ListRowMinimumHeight(m_listLog.m_hWnd);
     m_nMinTrackWidth = window.Width();
-    m_nMinTrackHeight = window.Height() - std::max(0, log.Height() - logMinimum);
+    m_nMinTrackHeight = window.Height() - std::max(0, log.Height() - ListMinimumHeight(m_listLog.m_hWnd));
 
     try {
         m_placement.RestorePlacement(m_hWnd, kPlacementName, kPlacementSection);

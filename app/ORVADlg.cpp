@@ -486,42 +486,27 @@ void CORVADlg::SetMinimumTrackSize()
     // Across: the divider keeps its margins to the dialog's edges (it stretches with it), and
     // inside them both panes need their minimum widths; the toolbar needs all of its buttons
     // (the rebar's chevron offers no menu of the hidden ones).
+    CRect rebar(0, 0, 0, 0);
+    if (m_wndReBar.GetSafeHwnd()) {
+        m_wndReBar.GetWindowRect(&rebar);
+        ScreenToClient(&rebar);
+    }
     int width = divider.left + m_wndDivider.GetMinimumWidth() + (client.right - divider.right);
     if (m_wndReBar.GetSafeHwnd() && m_wndToolBar.GetSafeHwnd()) {
         SIZE buttons = {};
         m_wndToolBar.SendMessage(TB_GETMAXSIZE, 0, reinterpret_cast<LPARAM>(&buttons));
         RECT borders = {};
         if (m_wndReBar.GetBandCount() > 0) m_wndReBar.SendMessage(RB_GETBANDBORDERS, 0, reinterpret_cast<LPARAM>(&borders));
-        CRect rebar;
-        m_wndReBar.GetWindowRect(&rebar);
-        ScreenToClient(&rebar);
         width = std::max<int>(width, rebar.left + borders.left + buttons.cx + borders.right);
     }
 
     // Down: above the panes the rebar (or the divider's own top margin), below them the status
     // bar (or the divider's bottom margin), and between them room for the list's header and one
     // row, and for one row of the tree, each with its horizontal scroll bar and border.
-    int top = divider.top;
-    if (m_wndReBar.GetSafeHwnd()) {
-        CRect rebar;
-        m_wndReBar.GetWindowRect(&rebar);
-        ScreenToClient(&rebar);
-        top = std::max<int>(top, rebar.bottom);
-    }
+    const int top = std::max<int>(divider.top, rebar.bottom);
     const int bottom = std::max<int>(client.bottom - divider.bottom, kStatusBarHeight);
-    const int frame = 2 * ::GetSystemMetrics(SM_CYEDGE) + ::GetSystemMetrics(SM_CYHSCROLL);
-    int row = ::GetSystemMetrics(SM_CYSMICON);
-    if (m_wndTree.GetSafeHwnd()) row = std::max<int>(row, int(m_wndTree.SendMessage(TVM_GETITEMHEIGHT)));
-    int header = 0;
-    if (m_wndList.GetSafeHwnd()) {
-        if (CWnd* pHeader = m_wndList.GetHeaderCtrl()) {
-            CRect r;
-            pHeader->GetWindowRect(&r);
-            header = r.Height();
-        }
-        row = std::max<int>(row, ListRowMinimumHeight(m_wndList.m_hWnd));
-    }
-    const int height = top + header + row + frame + bottom;
+    const int treeRow = m_wndTree.GetSafeHwnd() ? int(m_wndTree.SendMessage(TVM_GETITEMHEIGHT)) : 0;
+    const int height = top + ListMinimumHeight(m_wndList.m_hWnd, treeRow) + bottom;
 
     // The frame, caption and menu bar around that client area.
     CRect window(0, 0, width, height);

@@ -532,11 +532,11 @@ void CResizeDlg::OnSize(UINT nType, int cx, int cy)
 {
     CDialog::OnSize(nType, cx, cy);
     // Minimised, nothing changes; a later restore works from the size before.
-    if (nType == SIZE_MINIMIZED && !m_anchors.empty()) return;
+    if (nType == SIZE_MINIMIZED) return;
     // Drawing off while the controls move: some draw themselves at once when sized (a list view
     // its scroll bars and header, a rebar its bands and their children), all of which is drawn
     // over right after. WM_SETREDRAW only when shown: it would show a hidden window.
-    const BOOL drawingOff = nType != SIZE_MINIMIZED && IsWindowVisible();
+    const BOOL drawingOff = IsWindowVisible();
     if (drawingOff) SetRedraw(FALSE);
     if (m_anchors.empty()) {
         m_nLastSizingEdge = 0;
@@ -566,7 +566,6 @@ void CResizeDlg::OnSize(UINT nType, int cx, int cy)
     }
     m_grip.SetVisible(!IsZoomed());
     m_grip.UpdatePosition(this);
-    if (nType == SIZE_MINIMIZED) return;
     LayOutUnanchored();
     if (drawingOff) SetRedraw(TRUE);
     // Nothing above drew anything, and moved controls would otherwise keep the pixels they were
