@@ -10,13 +10,18 @@
 #include <taglib/mpegfile.h>
 #include <taglib/textidentificationframe.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "FileProbe.h"
+#include "MpegStream.h"
 #include "TestAudio.h"
+#include "TestTags.h"
 
 namespace {
 
@@ -306,6 +311,68 @@ TEST(FileProbe, StreamLengthIsExact)
     EXPECT_EQ(row->pRecord->m_nTotalSamples, 2u * 44100u);
     EXPECT_DOUBLE_EQ(row->pRecord->m_dDuration, 1.0);
     EXPECT_NEAR(row->pRecord->m_nBitrate, 128u, 4u);  // TagLib's figure counts the whole file
+}
+
+// The encoder's info frame gives the length of its own stream. A file that holds more or less than
+// that frame announces lists with the length of what is there: parts joined end to end (the
+// first part's frame announces that part alone), a download that broke off. Only such files are
+// read whole; the announced size of ordinary files, tags and all, is what they hold.
+TEST(FileProbe, LengthOfJoinedAndCutOffFilesIsWhatIsThere)
+{
+    using testaudio::Bytes;
+    const std::wstring partPath = Dir() + L"\\part.mp3";
+    ASSERT_TRUE(testaudio::WriteMp3(partPath, testaudio::Sine(44100, 2, 44100 * 2)));
+    const Bytes a = testaudio::ReadFileBytes(partPath);
+    ASSERT_TRUE(testaudio::WriteMp3(partPath, testaudio::Sine(44100, 2, 44100 * 3 / 2, 660.0)));
+    const Bytes b = testaudio::ReadFileBytes(partPath);
+    const Bytes v1 = testaudio::Id3v1(), v2 = testaudio::Id3v2(3, 1);
+    using testaudio::Concat;
+
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        bool ordinary;  // holds what its info frame announces
+    };
+    const Case cases[] = {
+        {"tagged at both ends", Concat(Concat(v2, a), Concat(testaudio::Ape(2000, true), v1)), true},
+        {"with Lyrics3 and an APE tag without its header", Concat(a, Concat(testaudio::Ape(2000, false), testaudio::Lyrics3(2))), true},
+        {"two parts joined", Concat(a, b), false},
+        {"two tagged parts joined", Concat(Concat(Concat(v2, a), Concat(v1, v2)), Concat(b, v1)), false},
+        {"cut off", Bytes(a.begin(), a.begin() + ptrdiff_t(a.size() / 3)), false},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring path = Dir() + L"\\length" + std::to_wstring(++k) + L".mp3";
+        testaudio::WriteFileBytes(path, c.bytes);
+
+        const ReadAtFn readAt = [&](long long offset, void* buffer, size_t count) -> long long {
+            const long long n = std::min<long long>((long long)count, (long long)c.bytes.size() - offset);
+            if (n <= 0) return 0;
+            memcpy(buffer, c.bytes.data() + offset, size_t(n));
+            return n;
+        };
+        long long frameAt = -1;
+        const long long announced = AnnouncedStreamBytes(readAt, &frameAt);
+        const long long size = (long long)c.bytes.size();
+        const long long held = size - frameAt - TrailingTagBytes(readAt, size);
+        if (c.ordinary)
+            EXPECT_EQ(held, announced);
+        else
+            EXPECT_GT(std::abs(held - announced), 4096);
+
+        std::unique_ptr<CFileRow> row(ReadRow(path));
+        testaudio::Decoded decoded;
+        ASSERT_TRUE(testaudio::DecodeMp3(path, &decoded));
+        const CFileRecord& rec = *row->pRecord;
+        if (c.bytes.size() < a.size()) {
+            // Counted frames have no gapless trimming: the encoder's delay at the start stays in.
+            EXPECT_NEAR(double(rec.m_nTotalSamples), double(decoded.samples.size()), 2.0 * 1152 * 2);
+        } else {
+            EXPECT_EQ(rec.m_nTotalSamples, decoded.samples.size());
+        }
+        EXPECT_EQ(S(row->cells[COL_DURATION]), S(FormatDuration(double(decoded.samples.size()) / (2 * 44100.0))));
+    }
 }
 
 TEST(FileProbe, FileHeldOpenForWritingIsDeadWithoutError)
