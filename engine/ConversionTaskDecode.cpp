@@ -11,9 +11,6 @@
 
 namespace {
 
-// How far the decoder looks for the next frame after damage before it gives up (libmpg123's
-// own limit of 1024 bytes stops at the first few kilobytes of garbage).
-const long kResyncLimit = 1024 * 1024;
 // Frames since the last damage before a damaged stretch counts as passed and is logged.
 const int kGoodFramesAfterDamage = 8;
 
@@ -41,7 +38,7 @@ BOOL CConversionTask::DecodeToRing()
     CConvRunState* run = g_pConvProg;
     mpg123_handle* mh = reinterpret_cast<mpg123_handle*>(g_hDecoder);
 
-    mpg123_param(mh, MPG123_RESYNC_LIMIT, kResyncLimit, 0.0);
+    mpg123_param(mh, MPG123_RESYNC_LIMIT, kDamageLimit, 0.0);
     mpg123_format_none(mh);
     if (mpg123_format(mh, m_nSrcRate, m_nSrcChannels, MPG123_ENC_SIGNED_32) != MPG123_OK ||
         mpg123_format_support(mh, m_nSrcRate, MPG123_ENC_SIGNED_32) == 0) {
@@ -74,7 +71,7 @@ BOOL CConversionTask::DecodeToRing()
     }
 
     // Once the stream is under way, the reader finds damage (see CMpg123File): it blanks what lies
-    // before the next frame the stream confirms, and gives up itself after kResyncLimit bytes of
+    // before the next frame the stream confirms, and gives up itself after kDamageLimit bytes of
     // damage. libmpg123 then only resynchronises through blanked bytes, which may hold large tags
     // as well, so its own limit no longer applies.
     mpg123_param(mh, MPG123_RESYNC_LIMIT, -1, 0.0);
@@ -112,9 +109,9 @@ BOOL CConversionTask::DecodeToRing()
             // Free-format frames (no bit rate) have no size to know where the next one begins.
             if (pos >= 0 && mpg123_info(mh, &info) == MPG123_OK && info.bitrate > 0)
                 source.ExpectFrameAt(pos + info.framesize, CStreamKind{info.layer, info.rate, info.mode == MPG123_M_MONO},
-                                     kResyncLimit);
+                                     kDamageLimit);
             else
-                source.ExpectFrameAt(-1, CStreamKind(), kResyncLimit);
+                source.ExpectFrameAt(-1, CStreamKind(), kDamageLimit);
             if (const long long damaged = source.TakeDamagedBytes()) {
                 if (!skipped) skippedAt = m_nCutStart + decoded;
                 skipped += damaged;

@@ -23,6 +23,10 @@ int64_t mpg123_seek_64(mpg123_handle* mh, int64_t sampleoff, int whence);
 int64_t mpg123_framepos_64(mpg123_handle* mh);
 }
 
+// How much damage the decoder passes over in one stretch before it gives up (libmpg123's own
+// limit of 1024 bytes stops at the first few kilobytes of garbage).
+const long kDamageLimit = 1024 * 1024;
+
 // "Trouble with mpg123: " and the handle's last error, as the file list and the log show it.
 inline CString Mpg123TroubleText(mpg123_handle* mh)
 {

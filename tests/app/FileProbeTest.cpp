@@ -15,6 +15,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -320,25 +321,33 @@ TEST(FileProbe, StreamLengthIsExact)
 TEST(FileProbe, LengthOfJoinedAndCutOffFilesIsWhatIsThere)
 {
     using testaudio::Bytes;
+    using testaudio::Concat;
     const std::wstring partPath = Dir() + L"\\part.mp3";
     ASSERT_TRUE(testaudio::WriteMp3(partPath, testaudio::Sine(44100, 2, 44100 * 2)));
     const Bytes a = testaudio::ReadFileBytes(partPath);
     ASSERT_TRUE(testaudio::WriteMp3(partPath, testaudio::Sine(44100, 2, 44100 * 3 / 2, 660.0)));
     const Bytes b = testaudio::ReadFileBytes(partPath);
     const Bytes v1 = testaudio::Id3v1(), v2 = testaudio::Id3v2(3, 1);
-    using testaudio::Concat;
+    Bytes damaged = a;
+    std::mt19937 random(7);
+    Bytes garbage(10 * 1024);
+    for (unsigned char& byte : garbage) byte = (unsigned char)(random() & 0xFF);
+    damaged.insert(damaged.begin() + ptrdiff_t(a.size() / 2), garbage.begin(), garbage.end());
 
+    enum Kind { Ordinary, Joined, CutOff, Damaged };
     struct Case {
         const char* name;
         Bytes bytes;
-        bool ordinary;  // holds what its info frame announces
+        Kind kind;
     };
     const Case cases[] = {
-        {"tagged at both ends", Concat(Concat(v2, a), Concat(testaudio::Ape(2000, true), v1)), true},
-        {"with Lyrics3 and an APE tag without its header", Concat(a, Concat(testaudio::Ape(2000, false), testaudio::Lyrics3(2))), true},
-        {"two parts joined", Concat(a, b), false},
-        {"two tagged parts joined", Concat(Concat(Concat(v2, a), Concat(v1, v2)), Concat(b, v1)), false},
-        {"cut off", Bytes(a.begin(), a.begin() + ptrdiff_t(a.size() / 3)), false},
+        {"tagged at both ends", Concat(Concat(v2, a), Concat(testaudio::Ape(2000, true), v1)), Ordinary},
+        {"with Lyrics3 and an APE tag without its header",
+         Concat(a, Concat(testaudio::Ape(2000, false), testaudio::Lyrics3(2))), Ordinary},
+        {"two parts joined", Concat(a, b), Joined},
+        {"two tagged parts joined", Concat(Concat(Concat(v2, a), Concat(v1, v2)), Concat(b, v1)), Joined},
+        {"cut off", Bytes(a.begin(), a.begin() + ptrdiff_t(a.size() / 3)), CutOff},
+        {"with 10 KB of random bytes in the middle", damaged, Damaged},
     };
     int k = 0;
     for (const Case& c : cases) {
@@ -346,6 +355,7 @@ TEST(FileProbe, LengthOfJoinedAndCutOffFilesIsWhatIsThere)
         const std::wstring path = Dir() + L"\\length" + std::to_wstring(++k) + L".mp3";
         testaudio::WriteFileBytes(path, c.bytes);
 
+        // Only files that hold other than their info frame announces are read whole.
         const ReadAtFn readAt = [&](long long offset, void* buffer, size_t count) -> long long {
             const long long n = std::min<long long>((long long)count, (long long)c.bytes.size() - offset);
             if (n <= 0) return 0;
@@ -356,20 +366,29 @@ TEST(FileProbe, LengthOfJoinedAndCutOffFilesIsWhatIsThere)
         const long long announced = AnnouncedStreamBytes(readAt, &frameAt);
         const long long size = (long long)c.bytes.size();
         const long long held = size - frameAt - TrailingTagBytes(readAt, size);
-        if (c.ordinary)
+        if (c.kind == Ordinary)
             EXPECT_EQ(held, announced);
         else
             EXPECT_GT(std::abs(held - announced), 4096);
 
         std::unique_ptr<CFileRow> row(ReadRow(path));
+        const CFileRecord& rec = *row->pRecord;
+        if (c.kind == Damaged) {
+            // Counted through the damage to the end, as the decoder goes (libmpg123's own limit
+            // gives up in the garbage): about the two seconds there are.
+            EXPECT_NEAR(rec.m_dDuration, 2.0, 0.2);
+            continue;
+        }
         testaudio::Decoded decoded;
         ASSERT_TRUE(testaudio::DecodeMp3(path, &decoded));
-        const CFileRecord& rec = *row->pRecord;
-        if (c.bytes.size() < a.size()) {
+        switch (c.kind) {
+        case Ordinary:
+        case Joined: EXPECT_EQ(rec.m_nTotalSamples, decoded.samples.size()); break;
+        case CutOff:
             // Counted frames have no gapless trimming: the encoder's delay at the start stays in.
             EXPECT_NEAR(double(rec.m_nTotalSamples), double(decoded.samples.size()), 2.0 * 1152 * 2);
-        } else {
-            EXPECT_EQ(rec.m_nTotalSamples, decoded.samples.size());
+            break;
+        case Damaged: break;
         }
         EXPECT_EQ(S(row->cells[COL_DURATION]), S(FormatDuration(double(decoded.samples.size()) / (2 * 44100.0))));
     }
