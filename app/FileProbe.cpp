@@ -14,6 +14,7 @@
 #include <climits>
 
 
+#include "Mpg123File.h"
 #include "Mpg123Support.h"
 #include "TextConvert.h"
 
@@ -296,6 +297,37 @@ void ReadGenericTagFields(TagLib::Tag* tag, CFileRow& row)
 
 namespace {
 
+// How far the stream size that an encoder's info frame announces may be from what the file holds
+// before the frames are counted: encoders differ by about a frame in what they count.
+const long long kStreamSizeSlack = 4096;
+
+// The stream's length in samples per channel. libmpg123 takes it from the encoder's info frame
+// when there is one; where the stream size that frame announces is not what the file holds
+// beyond its tags (parts joined end to end, the first part's frame announcing only that part, or
+// a download that broke off), the frames themselves are counted. Only such files are read whole.
+long long StreamLength(CMpg123File& source, mpg123_handle* mh)
+{
+    const ReadAtFn readAt = [&](long long offset, void* buffer, size_t count) {
+        return source.ReadAt(offset, buffer, count);
+    };
+    long long frameAt = 0;
+    const long long announced = AnnouncedStreamBytes(readAt, &frameAt);
+    if (announced >= 0) {
+        const long long held = source.Size() - frameAt - TrailingTagBytes(readAt, source.Size());
+        if (held - announced > kStreamSizeSlack || announced - held > kStreamSizeSlack) {
+            // Count on through damage as far as the decoder goes; listing other files keeps the
+            // handle's own limit, which gives up on a file that is no MP3 at all quickly.
+            long limit = 0;
+            double unused = 0;
+            mpg123_getparam(mh, MPG123_RESYNC_LIMIT, &limit, &unused);
+            mpg123_param(mh, MPG123_RESYNC_LIMIT, kDamageLimit, 0.0);
+            mpg123_scan(mh);
+            mpg123_param(mh, MPG123_RESYNC_LIMIT, limit, 0.0);
+        }
+    }
+    return mpg123_length_64(mh);
+}
+
 // The stream probe and the tag pass on the opened file.
 void ProbeOpenedFile(CProbeStream& file, CFileRow& row, mpg123_handle_struct* hProbe)
 {
@@ -315,7 +347,7 @@ void ProbeOpenedFile(CProbeStream& file, CFileRow& row, mpg123_handle_struct* hP
         CMpg123File source;
         if (source.Open(mh, file.Handle()) &&
             mpg123_getformat(mh, &rate, &channels, &encoding) == MPG123_OK) {
-            const long long perChannel = mpg123_length_64(mh);
+            const long long perChannel = StreamLength(source, mh);
             rec.m_nTotalSamples = InterleavedSampleCount(perChannel, channels);
             rec.m_nChannels = channels > 0 ? UINT32(channels) : 0;
             rec.m_nRate = rate > 0 ? UINT32(rate) : 0;

@@ -1,6 +1,7 @@
 // Decoder stage: the source MP3 as signed 32-bit PCM into g_pDecoderRing, on the worker thread.
 #include "ConversionTask.h"
 #include "ConvRunState.h"
+#include "Mpg123File.h"
 #include "Mpg123Support.h"
 
 #include <mpg123.h>
@@ -10,9 +11,8 @@
 
 namespace {
 
-// How far the decoder looks for the next frame after damage before it gives up (libmpg123's
-// own limit of 1024 bytes stops at the first few kilobytes of garbage).
-const long kResyncLimit = 1024 * 1024;
+// Frames since the last damage before a damaged stretch counts as passed and is logged.
+const int kGoodFramesAfterDamage = 8;
 
 void PostMpg123Trouble(CConvRunState* run, mpg123_handle* mh)
 {
@@ -38,7 +38,7 @@ BOOL CConversionTask::DecodeToRing()
     CConvRunState* run = g_pConvProg;
     mpg123_handle* mh = reinterpret_cast<mpg123_handle*>(g_hDecoder);
 
-    mpg123_param(mh, MPG123_RESYNC_LIMIT, kResyncLimit, 0.0);
+    mpg123_param(mh, MPG123_RESYNC_LIMIT, kDamageLimit, 0.0);
     mpg123_format_none(mh);
     if (mpg123_format(mh, m_nSrcRate, m_nSrcChannels, MPG123_ENC_SIGNED_32) != MPG123_OK ||
         mpg123_format_support(mh, m_nSrcRate, MPG123_ENC_SIGNED_32) == 0) {
@@ -70,16 +70,17 @@ BOOL CConversionTask::DecodeToRing()
         }
     }
 
-    // Damage is found by the frames' places in the file: each frame should start where the one
-    // before it ended. Where the decoder had to skip bytes to find the next frame, the log says
-    // where in the audio that happened and how much was skipped, one line for each damaged
-    // stretch (skips with fewer than a few good frames between them belong together).
+    // Once the stream is under way, the reader finds damage (see CMpg123File): it blanks what lies
+    // before the next frame the stream confirms, and gives up itself after kDamageLimit bytes of
+    // damage. libmpg123 then only resynchronises through blanked bytes, which may hold large tags
+    // as well, so its own limit no longer applies.
+    mpg123_param(mh, MPG123_RESYNC_LIMIT, -1, 0.0);
+    // The log says where in the audio damage was passed over and how much, one line for each
+    // damaged stretch (damage with fewer than a few good frames between belongs together).
     uint64_t decoded = 0;  // interleaved samples handed on so far
-    int64_t nextFramePos = -1;
     int64_t skipped = 0;     // bytes skipped in the stretch being passed
     uint64_t skippedAt = 0;  // where it began, in samples from the start of the source
     int goodFrames = 0;      // frames since the last skip
-    const int kGoodFramesAfterDamage = 8;
     const auto reportSkip = [&] {
         if (!skipped) return;
         const uint64_t perSecond = uint64_t(uint32_t(m_nSrcRate)) * uint64_t(uint32_t(m_nSrcChannels));
@@ -105,23 +106,18 @@ BOOL CConversionTask::DecodeToRing()
         if (rc == MPG123_OK) {
             const int64_t pos = mpg123_framepos_64(mh);
             mpg123_frameinfo info;
-            if (pos >= 0 && mpg123_info(mh, &info) == MPG123_OK) {
-                if (nextFramePos >= 0 && pos != nextFramePos) {
-                    if (pos > nextFramePos) {
-                        if (!skipped) skippedAt = m_nCutStart + decoded;
-                        skipped += pos - nextFramePos;
-                    }
-                    goodFrames = 0;
-                } else if (skipped && ++goodFrames >= kGoodFramesAfterDamage) {
-                    reportSkip();
-                }
-                nextFramePos = pos + info.framesize;
-                // The reader checks that the stream goes on there (see CMpg123File).
-                unsigned char head[4] = {};
-                const bool known = source.ReadAt(pos, head, 4) == 4;
-                source.ExpectFrameAt(known ? nextFramePos : -1, CMpegFrameHeader::From(head), kResyncLimit);
-            } else {
-                nextFramePos = -1;
+            // Free-format frames (no bit rate) have no size to know where the next one begins.
+            if (pos >= 0 && mpg123_info(mh, &info) == MPG123_OK && info.bitrate > 0)
+                source.ExpectFrameAt(pos + info.framesize, CStreamKind{info.layer, info.rate, info.mode == MPG123_M_MONO},
+                                     kDamageLimit);
+            else
+                source.ExpectFrameAt(-1, CStreamKind(), kDamageLimit);
+            if (const long long damaged = source.TakeDamagedBytes()) {
+                if (!skipped) skippedAt = m_nCutStart + decoded;
+                skipped += damaged;
+                goodFrames = 0;
+            } else if (skipped && ++goodFrames >= kGoodFramesAfterDamage) {
+                reportSkip();
             }
             const uint32_t n = uint32_t(done / 4);
             g_pDecoderRing->Write(reinterpret_cast<const int32_t*>(audio), n);
@@ -129,14 +125,21 @@ BOOL CConversionTask::DecodeToRing()
             decoded += n;
             continue;
         }
-        if (rc != MPG123_DONE) {
-            // A damaged stream or a format change: stop rather than hand on a short file as done.
+        // The output format is fixed, so a new format only means the frame is decoded next time.
+        if (rc == MPG123_NEW_FORMAT) continue;
+        if (rc != MPG123_DONE || source.GaveUp()) {
+            // A damaged stream: stop rather than hand on a short file as done.
             CString line;
             line.Format(L"An error occurred while decoding %s", (LPCWSTR)m_strSource);
             run->Fail(line);
             result = FALSE;
         }
         break;
+    }
+    // Damage after the last frame shows only now.
+    if (const long long damaged = source.TakeDamagedBytes()) {
+        if (!skipped) skippedAt = m_nCutStart + decoded;
+        skipped += damaged;
     }
     reportSkip();
     return result;

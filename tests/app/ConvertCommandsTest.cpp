@@ -24,6 +24,7 @@
 #include "MainDlgTestSupport.h"
 #include "Settings.h"
 #include "TestAudio.h"
+#include "TestTags.h"
 
 namespace {
 
@@ -229,8 +230,9 @@ protected:
     CReportCtrl& List() { return m_session.Dlg().m_wndList; }
 
     // A row as the loader prepares it from the file, added the way the loader adds it. `dead`
-    // marks it as a file that could not be read.
-    int AddRow(const Source& s, bool dead = false)
+    // marks it as a file that could not be read; `samples` is the length the row must show,
+    // when it is not the source's own.
+    int AddRow(const Source& s, bool dead = false, size_t samples = 0)
     {
         CFileRow row;
         WIN32_FILE_ATTRIBUTE_DATA fa = {};
@@ -239,7 +241,7 @@ protected:
         FillFileFacts(row, path, (ULONGLONG(fa.nFileSizeHigh) << 32) | fa.nFileSizeLow, fa.ftLastWriteTime, 2);
         ReadStreamInfo(path, row, g_hProbe);
         EXPECT_FALSE(row.pRecord->m_bDead) << testaudio::ToUtf8(s.Path());
-        EXPECT_EQ(s.pcm.samples.size(), row.pRecord->m_nTotalSamples) << testaudio::ToUtf8(s.Path());
+        EXPECT_EQ(samples ? samples : s.pcm.samples.size(), row.pRecord->m_nTotalSamples) << testaudio::ToUtf8(s.Path());
         EXPECT_EQ(TAG_ID3V2 | TAG_APE, row.pRecord->m_byTagKinds);
         if (dead) row.pRecord->m_bDead = TRUE;
         const int index = m_session.Dlg().AppendFileRow(row);
@@ -393,6 +395,28 @@ TEST_F(ConvertCommands, SplitPiecesHoldTheirSamples)
         }
         for (size_t i = 0; i < got.size(); ++i) ExpectRowTags(Piece(c.base, int(i + 1)));
     }
+}
+
+// Two tagged MP3 files joined end to end, as "copy /b a.mp3+b.mp3" makes them: the first part's
+// info frame announces that part alone, yet the row shows the whole length, and a split into two
+// pieces cuts the whole file in half, losing nothing.
+TEST_F(ConvertCommands, SplitByCountOfJoinedFilesCutsTheWholeFile)
+{
+    const std::wstring in = m_dir + L"\\";
+    const Source a = MakeSource(in, L"a.mp3", testaudio::Sine(44100, 2, 44100 * 4));
+    const Source b = MakeSource(in, L"b.mp3", testaudio::Sine(44100, 2, 44100 * 3, 660.0));
+    const Source joined{in, L"joined.mp3", {}};
+    testaudio::WriteFileBytes(joined.Path(),
+                              testaudio::Concat(testaudio::ReadFileBytes(a.Path()), testaudio::ReadFileBytes(b.Path())));
+    const size_t whole = DecodedSamples(joined.Path());
+    ASSERT_GT(whole, a.pcm.samples.size() + b.pcm.samples.size() - 1);
+    AddRow(joined, false, whole);
+    g_nSplitMode = 2;
+    g_nSplitCount = 2;
+    ASSERT_EQ(1u, Run(ID_SPLIT).size());
+    // A piece of a split by count: the whole over the count and one more sample, in whole frames.
+    const size_t half = (whole / 2 + 2) / 2 * 2;
+    EXPECT_EQ((std::vector<size_t>{half, whole - half}), Pieces(L"joined"));
 }
 
 // Drives every cut-section dialog that opens while it lives, as the user would: `script` gets the

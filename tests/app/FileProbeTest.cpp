@@ -10,13 +10,19 @@
 #include <taglib/mpegfile.h>
 #include <taglib/textidentificationframe.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "FileProbe.h"
+#include "MpegStream.h"
 #include "TestAudio.h"
+#include "TestTags.h"
 
 namespace {
 
@@ -306,6 +312,86 @@ TEST(FileProbe, StreamLengthIsExact)
     EXPECT_EQ(row->pRecord->m_nTotalSamples, 2u * 44100u);
     EXPECT_DOUBLE_EQ(row->pRecord->m_dDuration, 1.0);
     EXPECT_NEAR(row->pRecord->m_nBitrate, 128u, 4u);  // TagLib's figure counts the whole file
+}
+
+// The encoder's info frame gives the length of its own stream. A file that holds more or less than
+// that frame announces lists with the length of what is there: parts joined end to end (the
+// first part's frame announces that part alone), a download that broke off. Only such files are
+// read whole; the announced size of ordinary files, tags and all, is what they hold.
+TEST(FileProbe, LengthOfJoinedAndCutOffFilesIsWhatIsThere)
+{
+    using testaudio::Bytes;
+    using testaudio::Concat;
+    const std::wstring partPath = Dir() + L"\\part.mp3";
+    ASSERT_TRUE(testaudio::WriteMp3(partPath, testaudio::Sine(44100, 2, 44100 * 2)));
+    const Bytes a = testaudio::ReadFileBytes(partPath);
+    ASSERT_TRUE(testaudio::WriteMp3(partPath, testaudio::Sine(44100, 2, 44100 * 3 / 2, 660.0)));
+    const Bytes b = testaudio::ReadFileBytes(partPath);
+    const Bytes v1 = testaudio::Id3v1(), v2 = testaudio::Id3v2(3, 1);
+    Bytes damaged = a;
+    std::mt19937 random(7);
+    Bytes garbage(10 * 1024);
+    for (unsigned char& byte : garbage) byte = (unsigned char)(random() & 0xFF);
+    damaged.insert(damaged.begin() + ptrdiff_t(a.size() / 2), garbage.begin(), garbage.end());
+
+    enum Kind { Ordinary, Joined, CutOff, Damaged };
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        Kind kind;
+    };
+    const Case cases[] = {
+        {"tagged at both ends", Concat(Concat(v2, a), Concat(testaudio::Ape(2000, true), v1)), Ordinary},
+        {"with Lyrics3 and an APE tag without its header",
+         Concat(a, Concat(testaudio::Ape(2000, false), testaudio::Lyrics3(2))), Ordinary},
+        {"two parts joined", Concat(a, b), Joined},
+        {"two tagged parts joined", Concat(Concat(Concat(v2, a), Concat(v1, v2)), Concat(b, v1)), Joined},
+        {"cut off", Bytes(a.begin(), a.begin() + ptrdiff_t(a.size() / 3)), CutOff},
+        {"with 10 KB of random bytes in the middle", damaged, Damaged},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring path = Dir() + L"\\length" + std::to_wstring(++k) + L".mp3";
+        testaudio::WriteFileBytes(path, c.bytes);
+
+        // Only files that hold other than their info frame announces are read whole.
+        const ReadAtFn readAt = [&](long long offset, void* buffer, size_t count) -> long long {
+            const long long n = std::min<long long>((long long)count, (long long)c.bytes.size() - offset);
+            if (n <= 0) return 0;
+            memcpy(buffer, c.bytes.data() + offset, size_t(n));
+            return n;
+        };
+        long long frameAt = -1;
+        const long long announced = AnnouncedStreamBytes(readAt, &frameAt);
+        const long long size = (long long)c.bytes.size();
+        const long long held = size - frameAt - TrailingTagBytes(readAt, size);
+        if (c.kind == Ordinary)
+            EXPECT_EQ(held, announced);
+        else
+            EXPECT_GT(std::abs(held - announced), 4096);
+
+        std::unique_ptr<CFileRow> row(ReadRow(path));
+        const CFileRecord& rec = *row->pRecord;
+        if (c.kind == Damaged) {
+            // Counted through the damage to the end, as the decoder goes (libmpg123's own limit
+            // gives up in the garbage): about the two seconds there are.
+            EXPECT_NEAR(rec.m_dDuration, 2.0, 0.2);
+            continue;
+        }
+        testaudio::Decoded decoded;
+        ASSERT_TRUE(testaudio::DecodeMp3(path, &decoded));
+        switch (c.kind) {
+        case Ordinary:
+        case Joined: EXPECT_EQ(rec.m_nTotalSamples, decoded.samples.size()); break;
+        case CutOff:
+            // Counted frames have no gapless trimming: the encoder's delay at the start stays in.
+            EXPECT_NEAR(double(rec.m_nTotalSamples), double(decoded.samples.size()), 2.0 * 1152 * 2);
+            break;
+        case Damaged: break;
+        }
+        EXPECT_EQ(S(row->cells[COL_DURATION]), S(FormatDuration(double(decoded.samples.size()) / (2 * 44100.0))));
+    }
 }
 
 TEST(FileProbe, FileHeldOpenForWritingIsDeadWithoutError)

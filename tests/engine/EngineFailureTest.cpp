@@ -510,17 +510,25 @@ TEST_F(EngineFailure, SourceThatCannotBeDecodedFurtherIsOneError)
     g_nSplitLength = 2;
     const RunRecord rec = RunTasks({MakeTask(src, pcm, m_dir + L"\\out.mp3")}, CONV_MODE_SPLIT);
     ExpectStoppedWithOneError(rec, L"An error occurred while decoding " + src);
-    // 64000 bytes are 4 s less the frame the damage begins in: the first piece is whole, the
-    // second, under way when the decoder gave up, is removed.
+    // 64000 bytes are 4 s less the frame the damage begins in. How far the encoder had come when
+    // the decoder gave up is a matter of timing (it may be up to a ring's worth behind): the first
+    // piece is whole or removed, the one under way is removed, nothing half-written stays.
+    std::vector<std::wstring> expected{L"broken.mp3", L"src.mp3"};
+    std::wstring unfinished = m_dir + L"\\out  Section 1.mp3";
     testaudio::Decoded d;
-    ASSERT_TRUE(testaudio::DecodeMp3(m_dir + L"\\out  Section 1.mp3", &d));
-    EXPECT_EQ(d.samples.size(), 44100u * 2 * 2);
-    const std::wstring unfinished = m_dir + L"\\out  Section 2.mp3";
-    EXPECT_FALSE(FileExists(unfinished));
-    EXPECT_EQ(ListMp3(m_dir), (std::vector<std::wstring>{L"broken.mp3", L"out  Section 1.mp3", L"src.mp3"}));
+    if (FileExists(unfinished)) {
+        ASSERT_TRUE(testaudio::DecodeMp3(unfinished, &d));
+        EXPECT_EQ(d.samples.size(), 44100u * 2 * 2);
+        expected.insert(expected.begin() + 1, L"out  Section 1.mp3");
+        unfinished = m_dir + L"\\out  Section 2.mp3";
+    }
+    EXPECT_EQ(ListMp3(m_dir), expected);
     ASSERT_FALSE(rec.logs.empty());
-    EXPECT_EQ(rec.logs.back().text, L"Removed the unfinished file " + unfinished);
-    EXPECT_EQ(rec.logs.back().severity, LOG_INFO);
+    // Unless the run stopped between two pieces, the last line tells of the one removed.
+    if (rec.logs.back().severity == LOG_INFO)
+        EXPECT_EQ(rec.logs.back().text, L"Removed the unfinished file " + unfinished);
+    else
+        EXPECT_EQ(rec.logs.back().text, L"An error occurred while decoding " + src);
 }
 
 // Cuts the file to its first `bytes` bytes, as a download that broke off: the info tag in its

@@ -51,14 +51,27 @@ std::string ToUtf8(const std::wstring& s)
 
 bool WriteMp3(const std::wstring& path, const Pcm& pcm, int kbps)
 {
+    Mp3Options options;
+    options.kbps = kbps;
+    return WriteMp3(path, pcm, options);
+}
+
+bool WriteMp3(const std::wstring& path, const Pcm& pcm, const Mp3Options& options)
+{
     std::unique_ptr<lame_global_flags, int (*)(lame_global_flags*)> gf(lame_init(), lame_close);
     if (!gf) return false;
     lame_set_in_samplerate(gf.get(), pcm.rate);
     lame_set_out_samplerate(gf.get(), pcm.rate);
     lame_set_num_channels(gf.get(), pcm.channels);
-    lame_set_mode(gf.get(), pcm.channels == 1 ? MONO : JOINT_STEREO);
-    lame_set_brate(gf.get(), kbps);
-    lame_set_VBR(gf.get(), vbr_off);
+    lame_set_mode(gf.get(), pcm.channels == 1 ? MONO : options.stereo ? STEREO : JOINT_STEREO);
+    if (options.vbr) {
+        lame_set_VBR(gf.get(), vbr_default);
+        lame_set_VBR_quality(gf.get(), 4);
+    } else {
+        lame_set_brate(gf.get(), options.kbps);
+        lame_set_VBR(gf.get(), vbr_off);
+    }
+    lame_set_error_protection(gf.get(), options.crc ? 1 : 0);
     lame_set_bWriteVbrTag(gf.get(), 1);
     lame_set_quality(gf.get(), 5);
     if (lame_init_params(gf.get()) < 0) return false;

@@ -26,8 +26,19 @@ Pcm Sine(int rate, int channels, size_t frames, double freq = 440.0, double ampl
 // Silence with short full-scale bursts of `burstFrames` at the given frame positions.
 Pcm Bursts(int rate, int channels, size_t frames, const std::vector<size_t>& at, size_t burstFrames = 64);
 
-// Encodes CBR MP3 at `kbps`; writes the info tag into the first frame. False on failure.
+// How WriteMp3 encodes: the MPEG version follows from the rate (MPEG-1 from 32000 Hz, MPEG-2
+// from 16000 Hz, below that MPEG-2.5).
+struct Mp3Options {
+    int kbps = 128;       // constant bit rate
+    bool vbr = false;     // LAME's variable bit rate instead
+    bool crc = false;     // every frame with a CRC
+    bool stereo = false;  // two channels as plain stereo rather than joint stereo
+};
+
+// Encodes MP3 (CBR at `kbps` unless the options say otherwise); writes the info tag into the
+// first frame. False on failure.
 bool WriteMp3(const std::wstring& path, const Pcm& pcm, int kbps = 128);
+bool WriteMp3(const std::wstring& path, const Pcm& pcm, const Mp3Options& options);
 // Decodes a whole file (gapless). False when the file cannot be opened or decoded.
 bool DecodeMp3(const std::wstring& path, Decoded* out);
 

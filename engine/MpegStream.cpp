@@ -1,0 +1,184 @@
+#include "MpegStream.h"
+
+#include <cstring>
+
+namespace {
+
+uint32_t BigEndian32(const unsigned char* p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+uint32_t LittleEndian32(const unsigned char* p)
+{
+    return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | uint32_t(p[0]);
+}
+
+bool Begins(const unsigned char* p, size_t room, const char* text)
+{
+    const size_t n = strlen(text);
+    return room >= n && memcmp(p, text, n) == 0;
+}
+
+// An ID3v2 header (or footer, "3DI") that libmpg123 and tag readers take as one: no 0xFF version
+// or revision, a size of four 7-bit bytes. Its whole size, header and footer included; 0 if none.
+long long Id3v2Size(const unsigned char* p, size_t room, const char* id)
+{
+    if (!Begins(p, room, id) || room < 10 || p[3] == 0xFF || p[4] == 0xFF || ((p[6] | p[7] | p[8] | p[9]) & 0x80))
+        return 0;
+    const long long size = int64_t(p[6]) << 21 | int64_t(p[7]) << 14 | int64_t(p[8]) << 7 | p[9];
+    return 10 + size + ((p[5] & 0x10) ? 10 : 0);
+}
+
+// An APE tag's 32-byte header or footer: its version (1000 or 2000), else 0.
+bool ApeBlock(const unsigned char* p, size_t room)
+{
+    if (!Begins(p, room, "APETAGEX") || room < 32) return false;
+    const uint32_t version = LittleEndian32(p + 8);
+    return version == 1000 || version == 2000;
+}
+bool ApeIsHeader(const unsigned char* p) { return (p[23] & 0x20) != 0; }
+bool ApeHasHeader(const unsigned char* p) { return (p[23] & 0x80) != 0; }
+
+// Lyrics3 from its "LYRICSBEGIN": version 2 ends in six digits giving the size from "LYRICSBEGIN"
+// up to them and "LYRICS200"; version 1 ends in "LYRICSEND" within 5100 bytes of lyrics.
+long long Lyrics3Size(const unsigned char* p, size_t room)
+{
+    if (!Begins(p, room, "LYRICSBEGIN")) return 0;
+    for (size_t k = 11 + 6; k + 9 <= room && k <= 11 + 999999 + 6; ++k) {
+        if (memcmp(p + k, "LYRICS200", 9) != 0) continue;
+        long long size = 0;
+        bool digits = true;
+        for (size_t i = k - 6; i < k; ++i) {
+            digits = digits && p[i] >= '0' && p[i] <= '9';
+            size = size * 10 + (p[i] - '0');
+        }
+        if (digits && size == int64_t(k - 6)) return size + 15;
+    }
+    for (size_t k = 11; k + 9 <= room && k <= 11 + 5100; ++k)
+        if (memcmp(p + k, "LYRICSEND", 9) == 0) return int64_t(k + 9);
+    return 0;
+}
+
+}  // namespace
+
+bool CMpegFrameHeader::Valid() const
+{
+    // What libmpg123 checks (sync, no reserved layer, rate or bit rate), and a known bit rate.
+    return (bits & 0xFFE00000u) == 0xFFE00000u && (bits >> 17 & 3) != 0 && BitrateIndex() != 15 &&
+           BitrateIndex() != 0 && RateIndex() != 3;
+}
+
+long CMpegFrameHeader::Rate() const
+{
+    static const long base[3] = {44100, 48000, 32000};
+    const int v = Version();
+    return base[RateIndex()] >> (v == 3 ? 0 : v == 2 ? 1 : 2);
+}
+
+int CMpegFrameHeader::Size() const
+{
+    static const short kbps[2][3][15] = {
+        {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
+         {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
+         {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}},
+        {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
+         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
+         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}}};
+    const long bitrate = long(kbps[Lsf() ? 1 : 0][Layer() - 1][BitrateIndex()]) * 1000;
+    const int pad = Padded() ? 1 : 0;
+    if (Layer() == 1) return int((12 * bitrate / Rate() + pad) * 4);
+    if (Layer() == 3 && Lsf()) return int(72 * bitrate / Rate() + pad);
+    return int(144 * bitrate / Rate() + pad);
+}
+
+long long TagLibmpg123Passes(const unsigned char* p, size_t room)
+{
+    if (Begins(p, room, "TAG")) return 128;
+    if (Begins(p, room, "ID3")) {
+        // It gives up on a bad header after reading its first 4 or 10 bytes, and reads on there.
+        if (room < 4 || p[3] == 0xFF) return 4;
+        const long long size = Id3v2Size(p, room, "ID3");
+        return size ? size : 10;
+    }
+    if (Begins(p, room, "APET")) {
+        // An APE footer where a header should be would have it skip the tag's size beyond the
+        // footer, into what follows: that is left to the damage check, which reads it as a tag.
+        if (ApeBlock(p, room) && LittleEndian32(p + 8) == 2000 && ApeIsHeader(p)) {
+            bool reservedZero = true;
+            for (int i = 24; i < 32; ++i) reservedZero = reservedZero && p[i] == 0;
+            if (reservedZero) return 32 + int64_t(LittleEndian32(p + 12));
+        }
+        if (!ApeBlock(p, room)) return 1;  // steps back to just after the 'A'
+    }
+    return 0;
+}
+
+long long TagAt(const unsigned char* p, size_t room)
+{
+    if (const long long size = Id3v2Size(p, room, "ID3")) return size;
+    if (ApeBlock(p, room)) return ApeIsHeader(p) ? 32 + int64_t(LittleEndian32(p + 12)) : 32;
+    if (Begins(p, room, "TAG")) return 128;
+    return Lyrics3Size(p, room);
+}
+
+long long ApeTagSizeByFooter(const unsigned char* p, size_t room)
+{
+    return ApeBlock(p, room) && !ApeIsHeader(p) ? int64_t(LittleEndian32(p + 12)) : 0;
+}
+
+bool TagBeginsAt(const unsigned char* p, size_t room)
+{
+    return Id3v2Size(p, room, "ID3") != 0 || Begins(p, room, "APETAGEX") || Begins(p, room, "TAG") ||
+           Begins(p, room, "LYRICSBEGIN");
+}
+
+long long TrailingTagBytes(const ReadAtFn& readAt, long long size)
+{
+    long long end = size;
+    unsigned char b[32];
+    // ID3v1 only at the very end; the others in any order before it.
+    if (end >= 128 && readAt(end - 128, b, 3) == 3 && memcmp(b, "TAG", 3) == 0) end -= 128;
+    for (int guard = 0; guard < 16; ++guard) {
+        long long before = -1;
+        if (end >= 32 && readAt(end - 32, b, 32) == 32 && ApeTagSizeByFooter(b, 32)) {
+            before = end - ApeTagSizeByFooter(b, 32) - (ApeHasHeader(b) ? 32 : 0);
+        } else if (end >= 15 && readAt(end - 15, b, 15) == 15 && memcmp(b + 6, "LYRICS200", 9) == 0) {
+            long long lyrics = 0;
+            for (int i = 0; i < 6 && lyrics >= 0; ++i)
+                lyrics = b[i] >= '0' && b[i] <= '9' ? lyrics * 10 + (b[i] - '0') : -1;
+            if (lyrics >= 0) before = end - 15 - lyrics;
+        } else if (end >= 10 && readAt(end - 10, b, 10) == 10) {
+            if (const long long tag = Id3v2Size(b, 10, "3DI")) before = end - tag;
+        }
+        if (before < 0 || before >= end) break;
+        end = before;
+    }
+    return size - end;
+}
+
+long long AnnouncedStreamBytes(const ReadAtFn& readAt, long long* frameAt)
+{
+    long long at = 0;
+    unsigned char b[64];
+    for (int guard = 0; guard < 16; ++guard) {
+        const long long n = readAt(at, b, 10);
+        const long long tag = n == 10 ? Id3v2Size(b, 10, "ID3") : 0;
+        if (!tag) break;
+        at += tag;
+    }
+    *frameAt = at;
+    const long long n = readAt(at, b, sizeof(b));
+    if (n < 4) return -1;
+    const CMpegFrameHeader h = CMpegFrameHeader::From(b);
+    if (!h.Valid() || h.Layer() != 3) return -1;
+    // The tag follows the side information, whose size depends on version and channels.
+    const size_t offset = 4 + (h.Mono() ? (h.Lsf() ? 9 : 17) : (h.Lsf() ? 17 : 32));
+    if (size_t(n) < offset + 8 || size_t(h.Size()) < offset + 8) return -1;
+    if (memcmp(b + offset, "Xing", 4) != 0 && memcmp(b + offset, "Info", 4) != 0) return -1;
+    const uint32_t flags = BigEndian32(b + offset + 4);
+    size_t field = offset + 8;
+    if (flags & 1) field += 4;  // the frame count comes first
+    if (!(flags & 2) || size_t(n) < field + 4) return -1;
+    return int64_t(BigEndian32(b + field));
+}

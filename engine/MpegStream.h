@@ -1,0 +1,75 @@
+// The bytes of an MP3 file as far as the program reads them itself, beside libmpg123: frame
+// headers, the tags that may stand before, between and after the frames, and the stream size that
+// an encoder's info frame announces.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+// The four bytes of an MPEG audio frame header.
+struct CMpegFrameHeader {
+    uint32_t bits = 0;
+
+    static CMpegFrameHeader From(const unsigned char* p)
+    {
+        CMpegFrameHeader h;
+        h.bits = uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+        return h;
+    }
+    // 3: MPEG-1, 2: MPEG-2, 0: MPEG-2.5; libmpg123 decodes the reserved 1 as MPEG-2.5 too.
+    int Version() const { return int(bits >> 19 & 3); }
+    int Layer() const { return 4 - int(bits >> 17 & 3); }
+    int BitrateIndex() const { return int(bits >> 12 & 15); }
+    int RateIndex() const { return int(bits >> 10 & 3); }
+    bool Protected() const { return (bits >> 16 & 1) == 0; }  // a CRC follows the header
+    bool Padded() const { return (bits >> 9 & 1) != 0; }
+    bool Mono() const { return (bits >> 6 & 3) == 3; }
+    bool Lsf() const { return Version() != 3; }
+
+    // A header that libmpg123 decodes and whose frame size is known (not free format).
+    bool Valid() const;
+    long Rate() const;
+    // The whole frame, header included, in bytes, as libmpg123 reads it; only for a Valid() header.
+    int Size() const;
+};
+
+// What the frames of one stream share: libmpg123 decodes them with the same routines into the
+// same rate and channel count. The rate also fixes the MPEG version.
+struct CStreamKind {
+    int layer = 0;
+    long rate = 0;
+    bool mono = false;
+
+    static CStreamKind Of(const CMpegFrameHeader& h) { return {h.Layer(), h.Rate(), h.Mono()}; }
+    bool operator==(const CStreamKind& o) const { return layer == o.layer && rate == o.rate && mono == o.mono; }
+    bool operator!=(const CStreamKind& o) const { return !(*this == o); }
+};
+
+// Where libmpg123 finds `p` (`room` bytes of it at hand) where a frame header should be: the number
+// of bytes it passes over as a tag before it reads on (it may be more than `room`), or 0 when it
+// takes them for a frame or for damage. It knows ID3v2, ID3v1 and APE with a header.
+long long TagLibmpg123Passes(const unsigned char* p, size_t room);
+
+// The size of a tag of any kind that begins at `p`, 0 when none does: ID3v2, APE beginning with
+// its header or a footer alone, ID3v1, Lyrics3 (whose end must lie within `room`). The size may be
+// more than `room`.
+long long TagAt(const unsigned char* p, size_t room);
+
+// An APE tag's footer at `p`: the size of its tag without a header, from its first item to the
+// footer's end (items before a footer alone are known only by it); 0 when `p` holds no footer.
+long long ApeTagSizeByFooter(const unsigned char* p, size_t room);
+
+// Whether a tag of any kind begins at `p`, by its first bytes alone.
+bool TagBeginsAt(const unsigned char* p, size_t room);
+
+// Reads up to `count` bytes at `offset` of a file; the number read, or -1.
+using ReadAtFn = std::function<long long(long long offset, void* buffer, size_t count)>;
+
+// The bytes of the tags at the end of a file of `size` bytes (ID3v1, APE, Lyrics3, an ID3v2 tag
+// with a footer), in any order.
+long long TrailingTagBytes(const ReadAtFn& readAt, long long size);
+
+// The stream size in bytes that the encoder's info frame (Xing or Info) at the start of the file
+// announces, counted from that frame on; -1 when the file begins (after its ID3v2 tags) with no
+// such frame or the frame gives no size. `*frameAt` receives where the frame begins.
+long long AnnouncedStreamBytes(const ReadAtFn& readAt, long long* frameAt);

@@ -1,0 +1,254 @@
+#include "Mpg123File.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// The most a frame and the start of what follows it take: the longest frame (Layer II at
+// 160 kbit/s and 8 kHz), a header or a tag's first bytes after it, and a little more.
+const size_t kFrameRoom = 2 * 2881 + 64;
+// How much of the file the damage check reads at a time.
+const size_t kWindow = 64 * 1024;
+
+// A frame the stream confirms: a valid one whose end is the end of the file (give or take bytes
+// too few to be anything), or where a frame of its kind or a tag begins.
+bool ConfirmedFrame(const unsigned char* p, size_t room, bool atEnd)
+{
+    if (room < 4) return false;
+    const CMpegFrameHeader h = CMpegFrameHeader::From(p);
+    if (!h.Valid()) return false;
+    const size_t size = size_t(h.Size());
+    if (size > room) return false;
+    const size_t rest = room - size;
+    if (rest < 4) return atEnd;
+    const CMpegFrameHeader next = CMpegFrameHeader::From(p + size);
+    return (next.Valid() && CStreamKind::Of(next) == CStreamKind::Of(h)) || TagBeginsAt(p + size, rest);
+}
+
+}  // namespace
+
+bool CMpg123File::Open(mpg123_handle* mh, const CString& path)
+{
+    Close();
+    m_mh = mh;
+    m_dwOpenError = ERROR_SUCCESS;
+    m_file = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (m_file == INVALID_HANDLE_VALUE) {
+        m_dwOpenError = ::GetLastError();
+        if (m_dwOpenError == ERROR_SUCCESS) m_dwOpenError = ERROR_OPEN_FAILED;
+        return false;
+    }
+    m_bOwnsFile = true;
+    return OpenStream();
+}
+
+bool CMpg123File::Open(mpg123_handle* mh, HANDLE file)
+{
+    Close();
+    m_mh = mh;
+    m_dwOpenError = ERROR_SUCCESS;
+    m_file = file;
+    m_bOwnsFile = false;
+    return OpenStream();
+}
+
+CString CMpg123File::ErrorText() const
+{
+    if (m_dwOpenError == ERROR_SUCCESS) return Mpg123TroubleText(m_mh);
+    return FileOpenErrorText(m_dwOpenError);
+}
+
+void CMpg123File::Close()
+{
+    if (m_mh) mpg123_close(m_mh);
+    m_mh = nullptr;
+    if (m_file != INVALID_HANDLE_VALUE && m_bOwnsFile) ::CloseHandle(m_file);
+    m_file = INVALID_HANDLE_VALUE;
+    m_size = m_pos = 0;
+    m_osPos = -1;
+    m_expectedAt = m_failAt = -1;
+    m_bAfterTag = false;
+    m_damaged = 0;
+    m_blanks.clear();
+}
+
+long long CMpg123File::ReadAt(long long offset, void* buffer, size_t count)
+{
+    LARGE_INTEGER there;
+    there.QuadPart = offset;
+    m_osPos = -1;
+    DWORD n = 0;
+    if (!::SetFilePointerEx(m_file, there, nullptr, FILE_BEGIN) || !::ReadFile(m_file, buffer, DWORD(count), &n, nullptr))
+        return -1;
+    m_osPos = offset + n;
+    return n;
+}
+
+void CMpg123File::ExpectFrameAt(long long offset, const CStreamKind& kind, long damageLimit)
+{
+    m_expectedAt = offset;
+    m_bAfterTag = false;
+    m_kind = kind;
+    m_damageLimit = damageLimit;
+}
+
+long long CMpg123File::TakeDamagedBytes()
+{
+    const long long damaged = m_damaged;
+    m_damaged = 0;
+    return damaged;
+}
+
+bool CMpg123File::OpenStream()
+{
+    LARGE_INTEGER size = {}, start = {};
+    if (!::GetFileSizeEx(m_file, &size) || !::SetFilePointerEx(m_file, start, nullptr, FILE_BEGIN)) {
+        m_dwOpenError = ::GetLastError();
+        return false;
+    }
+    m_size = size.QuadPart;
+    m_pos = m_osPos = 0;
+    return mpg123_replace_reader_handle_64(m_mh, &Read, &Seek, nullptr) == MPG123_OK &&
+           mpg123_open_handle_64(m_mh, this) == MPG123_OK;
+}
+
+bool CMpg123File::InBlank(long long from, long long to) const
+{
+    for (const auto& blank : m_blanks)
+        if (blank.first <= from && to <= blank.second) return true;
+    return false;
+}
+
+ssize_t CMpg123File::Read(void* handle, void* buffer, size_t count)
+{
+    CMpg123File* self = static_cast<CMpg123File*>(handle);
+    const long long at = self->m_pos;
+    long long want = (long long)std::min<size_t>(count, 0x40000000);
+    if (self->m_failAt >= 0) {
+        if (at >= self->m_failAt) return 0;
+        want = std::min(want, self->m_failAt - at);
+    }
+    long long done = 0;
+    if (self->InBlank(at, at + want)) {
+        // libmpg123 passes through a blanked stretch a byte at a time: nothing to read there.
+        done = std::max(0LL, std::min(want, self->m_size - at));
+        memset(buffer, 0, size_t(done));
+    } else {
+        LARGE_INTEGER there;
+        there.QuadPart = at;
+        DWORD n = 0;
+        if (self->m_osPos != at && !::SetFilePointerEx(self->m_file, there, nullptr, FILE_BEGIN)) return -1;
+        self->m_osPos = -1;
+        if (!::ReadFile(self->m_file, buffer, DWORD(want), &n, nullptr)) return -1;
+        self->m_osPos = at + n;
+        done = n;
+    }
+    if (self->m_expectedAt >= at && self->m_expectedAt < at + done) {
+        // Nearly always the bytes just read begin the next frame: nothing more to do then.
+        const size_t off = size_t(self->m_expectedAt - at);
+        const unsigned char* p = static_cast<const unsigned char*>(buffer) + off;
+        const CMpegFrameHeader h = off + 4 <= size_t(done) ? CMpegFrameHeader::From(p) : CMpegFrameHeader();
+        if (h.Valid() && CStreamKind::Of(h) == self->m_kind)
+            self->m_expectedAt = -1;
+        else
+            self->Inspect();
+    }
+    for (const auto& blank : self->m_blanks) {
+        const long long from = std::max(blank.first, at), to = std::min(blank.second, at + done);
+        if (from < to) memset(static_cast<char*>(buffer) + (from - at), 0, size_t(to - from));
+    }
+    self->m_pos = at + done;
+    return ssize_t(done);
+}
+
+long long CMpg123File::Seek(void* handle, long long offset, int whence)
+{
+    CMpg123File* self = static_cast<CMpg123File*>(handle);
+    LARGE_INTEGER distance, position;
+    distance.QuadPart = whence == SEEK_CUR ? self->m_pos + offset : offset;
+    const DWORD method = whence == SEEK_END ? FILE_END : FILE_BEGIN;
+    self->m_osPos = -1;
+    if (!::SetFilePointerEx(self->m_file, distance, &position, method)) return -1;
+    self->m_pos = self->m_osPos = position.QuadPart;
+    return position.QuadPart;
+}
+
+void CMpg123File::Inspect()
+{
+    const long long from = m_expectedAt;
+    m_expectedAt = -1;
+    unsigned char head[32];
+    const long long got = ReadAt(from, head, sizeof(head));
+    if (got <= 0) return;  // the end of the file
+    // A tag that libmpg123 passes over by itself: look again where it reads on.
+    if (const long long tag = TagLibmpg123Passes(head, size_t(got))) {
+        m_expectedAt = from + tag;
+        m_bAfterTag = true;
+        return;
+    }
+    long long damage = 0;
+    bool gaveUp = false;
+    const long long resume = Resume(from, m_bAfterTag, &damage, &gaveUp);
+    m_bAfterTag = false;
+    // libmpg123 never reads far behind where it is: stretches well behind need no more checking.
+    m_blanks.erase(std::remove_if(m_blanks.begin(), m_blanks.end(),
+                                  [&](const std::pair<long long, long long>& b) { return b.second + (long long)kWindow < from; }),
+                   m_blanks.end());
+    if (resume > from) m_blanks.emplace_back(from, resume);
+    m_damaged += damage;
+    if (gaveUp) m_failAt = resume;
+}
+
+long long CMpg123File::Resume(long long from, bool afterTag, long long* damage, bool* gaveUp)
+{
+    std::vector<unsigned char> bytes(kWindow + kFrameRoom);
+    long long base = 0;
+    size_t n = 0;
+    bool atEnd = false;
+    // APE tags that end in a footer alone begin with their first item: known by the footer.
+    std::vector<std::pair<long long, long long>> footerTags;
+    const auto fill = [&](long long at) {
+        base = at;
+        const long long got = ReadAt(at, bytes.data(), bytes.size());
+        n = got > 0 ? size_t(got) : 0;
+        atEnd = n < bytes.size();
+        for (size_t k = 0; k + 32 <= n; ++k) {
+            if (bytes[k] != 'A') continue;
+            if (const long long size = ApeTagSizeByFooter(&bytes[k], n - k))
+                footerTags.emplace_back(at + (long long)k + 32 - size, at + (long long)k + 32);
+        }
+    };
+
+    long long q = from;
+    fill(q);
+    for (;;) {
+        if (q - base + (long long)kFrameRoom > (long long)n && !atEnd) fill(q);
+        if (q - base >= (long long)n) return base + (long long)n;  // the end of the file
+        const unsigned char* p = &bytes[size_t(q - base)];
+        const size_t room = n - size_t(q - base);
+        if (q == from && room >= 4) {
+            const CMpegFrameHeader h = CMpegFrameHeader::From(p);
+            if (h.Valid() && CStreamKind::Of(h) == m_kind) return q;
+        }
+        if (ConfirmedFrame(p, room, atEnd)) return q;
+        long long tag = TagAt(p, room);
+        for (const auto& footerTag : footerTags)
+            if (footerTag.first == q) tag = footerTag.second - q;
+        if (tag > 0) {
+            q += tag;
+            afterTag = true;
+            if (atEnd && q >= base + (long long)n) return base + (long long)n;
+            continue;
+        }
+        // Zeros after a tag pad it; they are no damage.
+        afterTag = afterTag && *p == 0;
+        ++q;
+        if (afterTag) continue;
+        if (++*damage >= m_damageLimit) {
+            *gaveUp = true;
+            return q;
+        }
+    }
+}

@@ -1,0 +1,88 @@
+// An MP3 file as libmpg123 reads it: through our own 64-bit reader, which also keeps damaged
+// bytes from being decoded as audio.
+#pragma once
+#include <afx.h>
+#include <mpg123.h>
+
+#include <utility>
+#include <vector>
+
+#include "Mpg123Support.h"
+#include "MpegStream.h"
+
+// An MP3 file opened on a handle through our own 64-bit reader. The library's own open goes
+// through its 32-bit off_t and damages its heap on paths longer than MAX_PATH, so it is never
+// used: a file that the system refuses to open fails here with the system's reason.
+// Closing (or the destructor) closes the stream, and the file when it opened it itself.
+//
+// The decoder also uses the reader to keep damage away from libmpg123. Where the bytes after a
+// frame are not the next frame, libmpg123 passes over a tag it knows, or else resynchronises on
+// the first four bytes that pass for a frame header and decodes what follows as audio; it checks
+// that such a header is followed by another one only at the very start of a stream. So when told
+// where the next frame should begin (ExpectFrameAt), the reader looks there as libmpg123 comes to
+// read it. A frame of the same stream, or a tag libmpg123 passes over, is the stream going on
+// (after a tag the reader looks again where it ends). A frame of another kind goes on only when
+// the stream confirms it: the file ends where it ends, or a frame of its kind or a tag begins
+// there. Anything else reads as zeros up to the next frame that the stream confirms, tags and
+// all, for libmpg123's resynchronisation recognises no tags: it finds nothing to decode in the
+// zeros and goes on with that frame. The file's length and every offset stay as they are.
+class CMpg123File {
+public:
+    CMpg123File() = default;
+    CMpg123File(const CMpg123File&) = delete;
+    CMpg123File& operator=(const CMpg123File&) = delete;
+    ~CMpg123File() { Close(); }
+
+    bool Open(mpg123_handle* mh, const CString& path);
+    // The stream of a file the caller has opened for reading and closes itself, read from its
+    // start.
+    bool Open(mpg123_handle* mh, HANDLE file);
+    // Why the last Open (or a call on the stream after it) failed: "File Error: " and the
+    // system's reason when the file could not be opened, else the library's trouble text.
+    CString ErrorText() const;
+    void Close();
+
+    // Reads `count` bytes at `offset` of the file as they are, leaving the stream where it was.
+    // Fewer bytes at the end of the file; -1 when the file cannot be read.
+    long long ReadAt(long long offset, void* buffer, size_t count);
+    long long Size() const { return m_size; }
+
+    // The next frame should begin at `offset` (-1: don't look) and be of `kind`, the kind of the
+    // frame before it. After `damageLimit` bytes of damage in one stretch the reader gives up:
+    // the file seems to end there.
+    void ExpectFrameAt(long long offset, const CStreamKind& kind, long damageLimit);
+    // The bytes of damage passed over since the last call (tags are not damage).
+    long long TakeDamagedBytes();
+    // Whether the reader gave up on damage: the end of the stream was no end of the file.
+    bool GaveUp() const { return m_failAt >= 0; }
+
+private:
+    bool OpenStream();
+    static ssize_t Read(void* handle, void* buffer, size_t count);
+    static long long Seek(void* handle, long long offset, int whence);
+
+    // libmpg123 is about to read where the next frame should begin, and no frame of the stream
+    // begins there.
+    void Inspect();
+    // From `from`, where the stream resumes: the next frame it confirms (or `from` itself for a
+    // frame of the stream's kind), the end of the file, or where the damage limit is reached.
+    // `*damage` receives the damaged bytes before it (tags and the zeros that pad them are none;
+    // `afterTag`: a tag ends at `from`), `*gaveUp` whether the limit was reached.
+    long long Resume(long long from, bool afterTag, long long* damage, bool* gaveUp);
+    bool InBlank(long long from, long long to) const;
+
+    mpg123_handle* m_mh = nullptr;
+    HANDLE m_file = INVALID_HANDLE_VALUE;
+    bool m_bOwnsFile = true;
+    DWORD m_dwOpenError = ERROR_SUCCESS;
+    long long m_size = 0;    // the file's size when opened
+    long long m_pos = 0;     // where libmpg123 reads next
+    long long m_osPos = -1;  // where the system's file pointer is; -1: not known
+    long long m_expectedAt = -1;  // where the next frame should begin; -1: nothing expected
+    CStreamKind m_kind;           // the stream's kind there
+    bool m_bAfterTag = false;     // a tag that libmpg123 passes over ends there
+    long m_damageLimit = 0;
+    long long m_failAt = -1;  // the file seems to end here; -1: at its end
+    long long m_damaged = 0;  // damage passed over, not yet taken
+    std::vector<std::pair<long long, long long>> m_blanks;  // stretches that read as zeros
+};
