@@ -84,10 +84,8 @@ bool RenameFileInFolder(const CString& folder, const CString& oldName, const CSt
 {
     if (!oldName.IsEmpty() && IsValidNewFileName(newName))
         return RenameInFolder(folder, oldName, newName, nameOnDisk);
-    if (nameOnDisk) {
-        *nameOnDisk = NameInFolder(folder, oldName);
-        if (nameOnDisk->IsEmpty()) *nameOnDisk = oldName;
-    }
+    if (nameOnDisk) *nameOnDisk = NameOnDisk(folder, oldName);
+    ::SetLastError(ERROR_INVALID_NAME);
     return false;
 }
 

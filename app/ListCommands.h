@@ -22,10 +22,11 @@ CString FormatSelectionSummary(int selectedCount, double sizeMB, double seconds)
 // extension).
 bool IsValidNewFileName(const CString& name);
 
-// Renames the file oldName in folder (ending with a separator) to newName, and answers whether
-// the folder now holds the file under exactly newName. A change of letter case only goes
-// through a temporary name. On failure nameOnDisk (when given) gets the name the file has on
-// disk, oldName when it cannot be found.
+// Renames the file oldName in folder (ending with a separator) to newName when IsValidNewFileName
+// takes it (RenameInFolder), and answers whether the folder now holds the file under exactly
+// newName. On failure nameOnDisk (when given) gets the name the file has on disk (oldName when it
+// cannot be found; another name when a change of case could not be undone), and the thread's last
+// error says why.
 bool RenameFileInFolder(const CString& folder, const CString& oldName, const CString& newName,
                         CString* nameOnDisk = nullptr);
 

@@ -11,6 +11,7 @@
 
 #include "AppGlobals.h"
 #include "ListCommands.h"
+#include "RenameInFolder.h"
 #include "ShellItemCommands.h"
 #include "Processing.h"
 
@@ -213,11 +214,21 @@ LRESULT CORVADlg::OnReportItemEdited(WPARAM wParam, LPARAM)
     // A name with a separator would move the file out of its folder, and names that the file
     // system cannot keep as given (trailing dots, devices) would leave the row naming no file.
     // A rename that changes only the letter case is checked on disk as well: the row must not
-    // show a name that the file does not have.
+    // show a name that the file does not have. When the file ended up under another name (a
+    // change of case that could be neither finished nor undone), the box says which, and why.
     CString nameOnDisk;
     if (!RenameFileInFolder(folder, oldName, newName, &nameOnDisk))
     {
-        AfxMessageBox(L"Fail to Rename File!", MB_OK);
+        const DWORD error = ::GetLastError();
+        CString text = L"Fail to Rename File!";
+        if (nameOnDisk.CompareNoCase(oldName) != 0)
+        {
+            const CString reason = SystemReason(error);
+            if (!reason.IsEmpty())
+                text += L"\n\n" + reason;
+            text += L"\n\nThe file is now named \"" + nameOnDisk + L"\".";
+        }
+        AfxMessageBox(text, MB_OK);
         m_wndList.SetItemText(row, COL_NAME, nameOnDisk);
     }
     return 0;

@@ -381,21 +381,6 @@ BOOL CFileTreeCtrl::OnBeginLabelEdit(NMHDR* pNMHDR, LRESULT* pResult)
 
 namespace {
 
-// The system's text for a Win32 error code, without the line break at its end.
-CString SystemReason(DWORD dwError)
-{
-    LPWSTR pszText = nullptr;
-    CString sText;
-    if (::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                             FORMAT_MESSAGE_IGNORE_INSERTS,
-                         nullptr, dwError, 0, reinterpret_cast<LPWSTR>(&pszText), 0, nullptr) &&
-        pszText)
-        sText = pszText;
-    ::LocalFree(pszText);
-    sText.TrimRight();
-    return sText;
-}
-
 // Whether SHFileOperationW's result is a Win32 error code. The values of its own older table
 // (0x71 to 0x88, 0xB7, 0x402, 0x10000 and above) mean something else under the same numbers.
 bool IsWin32Result(int nResult)
@@ -413,6 +398,11 @@ BOOL CFileTreeCtrl::OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult)
     HTREEITEM hItem = pDispInfo->item.hItem;
     const bool bJustCreated = hItem && hItem == m_hJustCreated;
     m_hJustCreated = nullptr;
+    // The edit can end twice (Wine's tree ends it again when the editor loses the focus). An edit
+    // already refused, its message still to be shown, is not tried again: a second try could
+    // rename what the message says was not renamed.
+    if (!m_sRenameRefusal.IsEmpty())
+        return FALSE;
     // Escape, an empty label or the label as it was: nothing to rename (a new folder keeps the
     // name it was made with).
     if (!pDispInfo->item.pszText)
@@ -426,17 +416,16 @@ BOOL CFileTreeCtrl::OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult)
 
     // The box that says why waits for the end of the edit (a message posted to the tree): the
     // label editor is still being taken down here, and a refused new folder is removed.
-    // The edit can end twice (Wine's tree ends it again when the editor loses the focus): one
-    // refusal is told once.
-    auto refuse = [&](DWORD dwError) {
-        if (!m_sRenameRefusal.IsEmpty())
-            return FALSE;
+    auto refuse = [&](DWORD dwError, const CString& sLeftAs = CString()) {
         CString sWhy = SystemReason(dwError);
         if (sWhy.IsEmpty())
             sWhy.Format(L"Error %lu.", dwError);
         m_sRenameRefusal.Format(L"\"%s\" cannot be renamed to \"%s\".\n\n%s", GetItemText(hItem).GetString(),
                                 sText.GetString(), sWhy.GetString());
-        m_hRefusedNewFolder = bJustCreated ? hItem : nullptr;
+        if (!sLeftAs.IsEmpty())
+            m_sRenameRefusal += L"\n\nIt is now named \"" + sLeftAs + L"\".";
+        // A new folder left under another name stays, as the message says.
+        m_hRefusedNewFolder = bJustCreated && sLeftAs.IsEmpty() ? hItem : nullptr;
         PostMessage(WM_FILETREECTRLRENAMEREFUSED);
         return FALSE;
     };
@@ -466,17 +455,30 @@ BOOL CFileTreeCtrl::OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult)
     CString sMonitored;
     PauseMonitoring(bWasMonitoring, sMonitored);
     bool bRenamed = false;
+    bool bMovedElsewhere = false;  // the item has a name on disk that nobody typed
     if (DiffersInCaseOnly(sOldName, sNewName))
     {
         // Only the letter case changes. Under Wine the shell refuses it (the target "already
         // exists", as names are compared ignoring case); a rename through a temporary name, checked
-        // against the name on disk, works on Windows and under Wine alike.
-        bRenamed = RenameInFolder(sFolder, sOldName, sNewName);
-        if (bRenamed)
+        // against the name on disk, works on Windows and under Wine alike. When it can be neither
+        // finished nor undone, the item stays under the temporary name: the item shows that name
+        // and the message says so.
+        CString sNameOnDisk;
+        bRenamed = RenameInFolder(sFolder, sOldName, sNewName, &sNameOnDisk);
+        if (!bRenamed)
+        {
+            const DWORD dwError = ::GetLastError();
+            bMovedElsewhere = sNameOnDisk.CompareNoCase(sOldName) != 0;
+            if (bMovedElsewhere)
+            {
+                sNewName = sNameOnDisk;
+                sNewPath = sFolder + sNewName;
+            }
+            refuse(dwError, bMovedElsewhere ? sNameOnDisk : CString());
+        }
+        if (bRenamed || bMovedElsewhere)
             ::SHChangeNotify(pItem->NodeType == CFileTreeCtrlItemInfo::Folder ? SHCNE_RENAMEFOLDER : SHCNE_RENAMEITEM,
                              SHCNF_PATHW, sOldPath.GetString(), sNewPath.GetString());
-        else
-            refuse(::GetLastError());
     }
     else
     {
@@ -515,12 +517,14 @@ BOOL CFileTreeCtrl::OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult)
         }
     }
 
-    if (bRenamed)
+    if (bRenamed || bMovedElsewhere)
     {
-        SetItemText(hItem, sText);
+        const bool bExtensionHidden = pItem->ExtensionHidden;
         pItem->FullPath = sNewPath;
         pItem->ItemName = sNewName;
-        if (!pItem->ExtensionHidden)
+        // A name nobody typed is shown as the tree shows any name.
+        SetItemText(hItem, bRenamed ? sText : MakeDisplayName(pItem));
+        if (!bExtensionHidden || bMovedElsewhere)
             SetItemImage(hItem, GetIconIndex(sNewPath), GetSelIconIndex(sNewPath));
         // Children read before the rename carry the old paths: read them again when needed.
         if (GetChildItem(hItem))

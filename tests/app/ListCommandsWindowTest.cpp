@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +15,7 @@
 #include <shlwapi.h>
 
 #include "AppGlobals.h"
+#include "FailingMoves.h"
 #include "MainDlgTestSupport.h"
 #include "Processing.h"
 #include "TestAudio.h"
@@ -244,29 +246,101 @@ TEST_F(ListCommandsWindow, RenameRefusesBadNamesAndRestoresTheCell)
     EXPECT_FALSE(Exists(dir + L"\\song.mp3"));
 }
 
+// The name under which folder `dir` holds `name` (the lookup ignores case); empty when none.
+std::wstring NameOnDisk(const std::wstring& dir, const std::wstring& name)
+{
+    WIN32_FIND_DATAW fd;
+    HANDLE h = ::FindFirstFileW((dir + L"\\" + name).c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return std::wstring();
+    ::FindClose(h);
+    return fd.cFileName;
+}
+
 // A rename that changes only the letter case renames the file on disk too (under Wine a plain
-// move answers success and keeps the old name), one after another on the same row.
+// move answers success and keeps the old name), one after another on the same row; also for a
+// name of 250 characters, in a short folder and in one deeper than MAX_PATH.
 TEST_F(ListCommandsWindow, RenameThatChangesOnlyTheCaseRenamesTheFile)
 {
-    const std::wstring dir = testaudio::TempDir(L"rename-case");
-    WriteFile(dir + L"\\t1.mp3");
-    const int row = AddRow(Folder(dir), L"t1.mp3");
-    BoxAnswers boxes;
-    auto onDisk = [&](const std::wstring& name) {
-        WIN32_FIND_DATAW fd;
-        HANDLE h = ::FindFirstFileW((dir + L"\\" + name).c_str(), &fd);
-        if (h == INVALID_HANDLE_VALUE) return std::wstring();
-        ::FindClose(h);
-        return std::wstring(fd.cFileName);
-    };
-    for (const wchar_t* name : {L"T1.mp3", L"T1.MP3", L"t1.Mp3", L"t1.Mp3"}) {
-        ASSERT_NO_FATAL_FAILURE(Rename(row, name)) << name;
-        EXPECT_TRUE(boxes.shown.empty()) << name;
-        EXPECT_EQ(List().GetItemText(row, COL_NAME), name);
-        EXPECT_EQ(onDisk(name), name);
+    const std::wstring longName = std::wstring(246, L'n') + L".mp3";
+    const std::wstring longUpper = std::wstring(246, L'N') + L".MP3";
+    std::wstring deep = testaudio::TempDir(L"rename-case-deep");
+    while (deep.size() <= MAX_PATH) {
+        deep += L"\\a-rather-long-folder-name";
+        ::CreateDirectoryW(deep.c_str(), nullptr);
     }
-    // One file, no temporary left behind.
-    EXPECT_EQ(FilesIn(dir), 1);
+    struct Case {
+        std::wstring dir;
+        std::vector<std::wstring> names;  // the first is the file's; each next one is typed
+    } cases[] = {
+        {testaudio::TempDir(L"rename-case"), {L"t1.mp3", L"T1.mp3", L"T1.MP3", L"t1.Mp3", L"t1.Mp3"}},
+        {testaudio::TempDir(L"rename-case-long"), {longName, longUpper, longName}},
+        {deep, {longName, longUpper}},
+    };
+    BoxAnswers boxes;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dir.size() << " + " << c.names[0].size() << " characters");
+        WriteFile(c.dir + L"\\" + c.names[0]);
+        ASSERT_EQ(NameOnDisk(c.dir, c.names[0]), c.names[0]);
+        const int row = AddRow(Folder(c.dir), c.names[0]);
+        for (size_t i = 1; i < c.names.size(); ++i) {
+            const std::wstring& name = c.names[i];
+            ASSERT_NO_FATAL_FAILURE(Rename(row, name.c_str())) << i;
+            EXPECT_TRUE(boxes.shown.empty()) << i;
+            EXPECT_EQ(std::wstring(List().GetItemText(row, COL_NAME).GetString()), name) << i;
+            EXPECT_EQ(NameOnDisk(c.dir, name), name) << i;
+        }
+        // One file, no temporary left behind.
+        EXPECT_EQ(FilesIn(c.dir), 1);
+    }
+}
+
+// A change of case whose step from the temporary name fails (another program holds the file open
+// without delete sharing) moves the file back; when that fails too, the row names the file as it
+// is called now, the box says so, and a rename from that row gives the file the name wanted.
+TEST_F(ListCommandsWindow, RenameThatChangesOnlyTheCaseAndCannotFinishKeepsTheRowTrue)
+{
+    struct Case {
+        const char* what;
+        std::set<int> failing;  // the moves that fail, counted from 1
+        const wchar_t* onDisk;
+    } cases[] = {
+        {"the step from the temporary name fails", {2}, L"t1.mp3"},
+        {"the move back fails as well", {2, 3}, L"~rename-1.mp3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::wstring dir = testaudio::TempDir(L"rename-case-held-" + std::to_wstring(c.failing.size()));
+        WriteFile(dir + L"\\t1.mp3");
+        const int row = AddRow(Folder(dir), L"t1.mp3");
+        BoxAnswers boxes;
+        {
+            FailingMoves moves(c.failing);
+            ASSERT_TRUE(moves.Hooked());
+            ASSERT_NO_FATAL_FAILURE(Rename(row, L"T1.mp3"));
+            EXPECT_EQ(moves.Calls(), 3) << "to the temporary name, on to the new one, and back";
+        }
+        EXPECT_EQ(NameOnDisk(dir, c.onDisk), std::wstring(c.onDisk));
+        EXPECT_EQ(FilesIn(dir), 1);
+        EXPECT_EQ(std::wstring(List().GetItemText(row, COL_NAME).GetString()), c.onDisk);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        const std::wstring& shown = boxes.shown[0];
+        if (c.failing.size() == 1) {
+            EXPECT_EQ(shown, L"|Fail to Rename File!");
+            continue;
+        }
+        // What happened, why, and where the file is.
+        const std::wstring head = L"|Fail to Rename File!\n\n";
+        const std::wstring tail = L"\n\nThe file is now named \"~rename-1.mp3\".";
+        EXPECT_EQ(shown.substr(0, head.size()), head) << shown;
+        ASSERT_GT(shown.size(), head.size() + tail.size()) << shown;
+        EXPECT_EQ(shown.substr(shown.size() - tail.size()), tail) << shown;
+
+        boxes.shown.clear();
+        ASSERT_NO_FATAL_FAILURE(Rename(row, L"T1.mp3"));
+        EXPECT_TRUE(boxes.shown.empty());
+        EXPECT_EQ(NameOnDisk(dir, L"T1.mp3"), L"T1.mp3");
+        EXPECT_EQ(FilesIn(dir), 1);
+    }
 }
 
 TEST_F(ListCommandsWindow, DeleteFilesKeepsTheRowOfAFileThatCouldNotBeDeleted)

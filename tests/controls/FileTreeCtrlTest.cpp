@@ -1,9 +1,11 @@
 // The folder tree in a real window under Xvfb, on fixture folders on drive C:.
 #include "KeyInput.h"
 #include "FileTreeTestSupport.h"
+#include "FailingMoves.h"
 #include "FolderLink.h"
 #include <algorithm>
 #include <iterator>
+#include <set>
 
 using namespace filetree_test;
 
@@ -737,11 +739,14 @@ std::string NamesOnDisk(const CString& folder)
 }
 
 // A rename the file system takes, a change of letter case only among them (the shell refuses
-// that one under Wine, the name "already existing"), renames the item on disk and leaves the
-// label, the paths of the item and its children, and the watcher of the selected folder right.
+// that one under Wine, the name "already existing"; a name of 250 characters too), renames the
+// item on disk and leaves the label, the paths of the item and its children, and the watcher of
+// the selected folder right.
 TEST_F(FileTreeTest, AcceptedRenamesLeaveTheItemItsChildrenAndTheWatcherRight)
 {
-    for (const wchar_t* folder : {L"abc", L"abc\\inner", L"plain", L"plain\\inner"})
+    const CString sLong(L'n', 250), sLongUpper(L'N', 250);
+    for (const CString& folder : {CString(L"abc"), CString(L"abc\\inner"), sLong, sLong + L"\\inner", CString(L"plain"),
+                                  CString(L"plain\\inner")})
         fx.Folder(folder);
     fx.File(L"song.mp3");
     tree.m_bAllowRename = TRUE;
@@ -756,8 +761,9 @@ TEST_F(FileTreeTest, AcceptedRenamesLeaveTheItemItsChildrenAndTheWatcherRight)
         bool folder;
     } cases[] = {{L"abc", L"ABC", L"ABC", true},
                  {L"song.mp3", L"SONG", L"SONG.mp3", false},
+                 {sLong, sLongUpper, sLongUpper, true},
                  {L"plain", L"Renamed", L"Renamed", true}};
-    std::string expected = "abc|plain|song.mp3";
+    std::string expected = "abc|" + std::string(250, 'n') + "|plain|song.mp3";
     ASSERT_EQ(NamesOnDisk(fx.Path()), expected);
     for (const Case& c : cases)
     {
@@ -812,6 +818,88 @@ TEST_F(FileTreeTest, RenamingAFileWithAHiddenExtensionKeepsTheExtension)
     EXPECT_FALSE(Exists(fx(L"song.mp3")));
     EXPECT_STREQ(tree.Text(song).GetString(), L"tune");
     EXPECT_STREQ(tree.GetItemInfo(song)->ItemName.GetString(), L"tune.mp3");
+}
+
+// A change of case whose step from the temporary name fails (another program holds the item open
+// without delete sharing) moves the item back and says why; when the move back fails too, the
+// item shows the name it has on disk, its path and its children's follow, and the message says
+// where it is. A rename from there gives it the name wanted.
+TEST_F(FileTreeTest, ACaseOnlyRenameThatCannotFinishLeavesTheItemTrue)
+{
+    fx.Folder(L"abc");
+    fx.Folder(L"abc\\inner");
+    fx.File(L"song.mp3");
+    tree.m_bAllowRename = TRUE;
+    tree.m_nExtensionMode = 0;  // file labels without their extension
+    Build();
+    HTREEITEM root = tree.SetSelectedPath(fx.Path(), TRUE);
+    struct Case
+    {
+        const wchar_t* name;      // on disk
+        const wchar_t* label;
+        const wchar_t* typed;
+        std::set<int> failing;    // the moves that fail, counted from 1
+        const wchar_t* nameNow;   // on disk afterwards
+        const wchar_t* labelNow;
+        const wchar_t* typedAfter;  // renamed from there
+        const wchar_t* nameAfter;
+    } cases[] = {{L"song.mp3", L"song", L"SONG", {2}, L"song.mp3", L"song", nullptr, nullptr},
+                 {L"song.mp3", L"song", L"SONG", {2, 3}, L"~rename-1.mp3", L"~rename-1", L"SONG", L"SONG.mp3"},
+                 {L"abc", L"abc", L"ABC", {2, 3}, L"~rename-1", L"~rename-1", L"ABC", L"ABC"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << CStringA(c.name).GetString() << " " << c.failing.size());
+        HTREEITEM item = tree.FindChildByName(root, c.name);
+        ASSERT_NE(item, nullptr);
+        ASSERT_STREQ(tree.Text(item).GetString(), c.label);
+        const std::string before = "|" + NamesOnDisk(fx.Path()) + "|";
+        BoxAnswerer answerer;
+        {
+            FailingMoves moves(c.failing);
+            ASSERT_TRUE(moves.Hooked());
+            ASSERT_TRUE(tree.Rename(item));
+            TypeLabel(c.typed);
+            PumpUntil([&] { return !answerer.Texts().empty(); }, 2000);
+            EXPECT_EQ(moves.Calls(), 3) << "to the temporary name, on to the new one, and back";
+        }
+        // The item under its name now, and no other item came or went.
+        const std::string now = "|" + NamesOnDisk(fx.Path()) + "|";
+        auto listed = [&](const wchar_t* name) {
+            return now.find("|" + std::string(CStringA(name).GetString()) + "|") != std::string::npos;
+        };
+        EXPECT_TRUE(listed(c.nameNow)) << now;
+        EXPECT_EQ(listed(c.name), wcscmp(c.name, c.nameNow) == 0) << now;
+        EXPECT_EQ(std::count(now.begin(), now.end(), '|'), std::count(before.begin(), before.end(), '|')) << now;
+        EXPECT_STREQ(tree.Text(item).GetString(), c.labelNow);
+        EXPECT_STREQ(tree.ItemToPath(item).GetString(), fx(c.nameNow).GetString());
+
+        const std::vector<CString> texts = answerer.Texts();
+        ASSERT_EQ(texts.size(), 1u);
+        CString said;
+        said.Format(L"\"%s\" cannot be renamed to \"%s\".\n\n", c.label, c.typed);
+        EXPECT_EQ(texts[0].Find(said), 0) << CStringA(texts[0]).GetString();
+        EXPECT_GT(texts[0].GetLength(), said.GetLength() + 4) << "a reason follows";
+        CString where;
+        where.Format(L"\n\nIt is now named \"%s\".", c.nameNow);
+        EXPECT_EQ(texts[0].Right(where.GetLength()) == where, c.failing.size() == 2) << CStringA(texts[0]).GetString();
+        if (!c.typedAfter)
+            continue;
+
+        if (wcscmp(c.name, L"abc") == 0)
+        {
+            tree.Expand(item, TVE_EXPAND);
+            HTREEITEM inner = tree.FindChildByName(item, L"inner");
+            ASSERT_NE(inner, nullptr);
+            EXPECT_STREQ(tree.ItemToPath(inner).GetString(), (fx(c.nameNow) + L"\\inner").GetString());
+        }
+        BoxAnswerer none;
+        ASSERT_TRUE(tree.Rename(item));
+        TypeLabel(c.typedAfter);
+        PumpUntil(nullptr, 200);
+        EXPECT_TRUE(none.Texts().empty());
+        EXPECT_STREQ(tree.ItemToPath(item).GetString(), fx(c.nameAfter).GetString());
+        EXPECT_NE(NamesOnDisk(fx.Path()).find(CStringA(c.nameAfter).GetString()), std::string::npos);
+    }
 }
 
 CString TrashFolder()
