@@ -314,16 +314,7 @@ long long StreamLength(CMpg123File& source, mpg123_handle* mh)
     const long long announced = AnnouncedStreamBytes(readAt, &frameAt);
     if (announced >= 0) {
         const long long held = source.Size() - frameAt - TrailingTagBytes(readAt, source.Size());
-        if (held - announced > kStreamSizeSlack || announced - held > kStreamSizeSlack) {
-            // Count on through damage as far as the decoder goes; listing other files keeps the
-            // handle's own limit, which gives up on a file that is no MP3 at all quickly.
-            long limit = 0;
-            double unused = 0;
-            mpg123_getparam(mh, MPG123_RESYNC_LIMIT, &limit, &unused);
-            mpg123_param(mh, MPG123_RESYNC_LIMIT, kDamageLimit, 0.0);
-            mpg123_scan(mh);
-            mpg123_param(mh, MPG123_RESYNC_LIMIT, limit, 0.0);
-        }
+        if (held - announced > kStreamSizeSlack || announced - held > kStreamSizeSlack) return source.CountedLength();
     }
     return mpg123_length_64(mh);
 }

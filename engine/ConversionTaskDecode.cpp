@@ -104,14 +104,7 @@ BOOL CConversionTask::DecodeToRing()
         size_t done = 0;
         const int rc = mpg123_decode_frame(mh, nullptr, &audio, &done);
         if (rc == MPG123_OK) {
-            const int64_t pos = mpg123_framepos_64(mh);
-            mpg123_frameinfo info;
-            // Free-format frames (no bit rate) have no size to know where the next one begins.
-            if (pos >= 0 && mpg123_info(mh, &info) == MPG123_OK && info.bitrate > 0)
-                source.ExpectFrameAt(pos + info.framesize, CStreamKind{info.layer, info.rate, info.mode == MPG123_M_MONO},
-                                     kDamageLimit);
-            else
-                source.ExpectFrameAt(-1, CStreamKind(), kDamageLimit);
+            source.ExpectNextFrame();
             if (const long long damaged = source.TakeDamagedBytes()) {
                 if (!skipped) skippedAt = m_nCutStart + decoded;
                 skipped += damaged;
@@ -136,8 +129,8 @@ BOOL CConversionTask::DecodeToRing()
         }
         break;
     }
-    // Damage after the last frame shows only now.
-    if (const long long damaged = source.TakeDamagedBytes()) {
+    // Damage after the last frame shows only now (damage the reader gave up on is the error).
+    if (const long long damaged = source.GaveUp() ? 0 : source.TakeDamagedBytes()) {
         if (!skipped) skippedAt = m_nCutStart + decoded;
         skipped += damaged;
     }

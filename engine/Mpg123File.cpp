@@ -1,6 +1,7 @@
 #include "Mpg123File.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -86,12 +87,62 @@ long long CMpg123File::ReadAt(long long offset, void* buffer, size_t count)
     return n;
 }
 
-void CMpg123File::ExpectFrameAt(long long offset, const CStreamKind& kind, long damageLimit)
+void CMpg123File::ExpectNextFrame()
 {
-    m_expectedAt = offset;
+    const long long at = mpg123_framepos_64(m_mh);
+    mpg123_frameinfo info;
     m_bAfterTag = false;
-    m_kind = kind;
-    m_damageLimit = damageLimit;
+    m_expectedAt = -1;
+    if (at >= 0 && mpg123_info(m_mh, &info) == MPG123_OK && info.bitrate > 0) {
+        m_expectedAt = at + info.framesize;
+        m_kind = CStreamKind{info.layer, info.rate, info.mode == MPG123_M_MONO};
+    }
+}
+
+namespace {
+
+// Samples per channel in a frame of the kind `info` describes.
+long SamplesPerFrame(const mpg123_frameinfo& info)
+{
+    if (info.layer == 1) return 384;
+    return info.layer == 3 && info.version != MPG123_1_0 ? 576 : 1152;
+}
+
+}  // namespace
+
+long long CMpg123File::CountedLength()
+{
+    // libmpg123 decodes the frames that the info frame announces with the encoder's delay and
+    // padding trimmed (the length it gives), and every frame after them whole: the parts joined
+    // on after the first. A stream cut short keeps the delay trimmed at its start.
+    const long long announcedFrames = mpg123_framelength_64(m_mh);
+    const long long gaplessLength = mpg123_length_64(m_mh);
+    mpg123_frameinfo info;
+    if (announcedFrames <= 0 || gaplessLength < 0 || mpg123_info(m_mh, &info) != MPG123_OK || info.rate <= 0)
+        return gaplessLength;
+    const long long announcedSamples = announcedFrames * SamplesPerFrame(info);
+    long delay = -1;
+    double unused = 0;
+    mpg123_getstate(m_mh, MPG123_ENC_DELAY, &delay, &unused);
+    const long long begin = delay >= 0 && gaplessLength < announcedSamples ? delay + 529 : 0;
+    const long long end = std::min(begin + gaplessLength, announcedSamples);
+    const double firstRate = info.rate;
+
+    // libmpg123 resynchronises only through what the reader blanks, as when decoding.
+    long limit = 0;
+    mpg123_getparam(m_mh, MPG123_RESYNC_LIMIT, &limit, &unused);
+    mpg123_param(m_mh, MPG123_RESYNC_LIMIT, -1, 0.0);
+    long long frames = 0;
+    double within = 0, after = 0;  // samples of the announced frames and of those after them
+    for (int rc = MPG123_OK; rc == MPG123_OK || rc == MPG123_NEW_FORMAT; rc = mpg123_framebyframe_next(m_mh)) {
+        if (mpg123_info(m_mh, &info) != MPG123_OK || info.rate <= 0) break;
+        ExpectNextFrame();
+        (frames++ < announcedFrames ? within : after) += SamplesPerFrame(info) * firstRate / info.rate;
+    }
+    mpg123_param(m_mh, MPG123_RESYNC_LIMIT, limit, 0.0);
+    m_expectedAt = -1;
+    const long long kept = std::min((long long)std::llround(within), end) - begin;
+    return std::max(0LL, kept) + std::llround(after);
 }
 
 long long CMpg123File::TakeDamagedBytes()
@@ -246,7 +297,7 @@ long long CMpg123File::Resume(long long from, bool afterTag, long long* damage, 
         afterTag = afterTag && *p == 0;
         ++q;
         if (afterTag) continue;
-        if (++*damage >= m_damageLimit) {
+        if (++*damage >= kDamageLimit) {
             *gaveUp = true;
             return q;
         }

@@ -19,7 +19,7 @@
 // frame are not the next frame, libmpg123 passes over a tag it knows, or else resynchronises on
 // the first four bytes that pass for a frame header and decodes what follows as audio; it checks
 // that such a header is followed by another one only at the very start of a stream. So when told
-// where the next frame should begin (ExpectFrameAt), the reader looks there as libmpg123 comes to
+// where the next frame should begin (ExpectNextFrame), the reader looks there as libmpg123 comes to
 // read it. A frame of the same stream, or a tag libmpg123 passes over, is the stream going on
 // (after a tag the reader looks again where it ends). A frame of another kind goes on only when
 // the stream confirms it: the file ends where it ends, or a frame of its kind or a tag begins
@@ -47,14 +47,20 @@ public:
     long long ReadAt(long long offset, void* buffer, size_t count);
     long long Size() const { return m_size; }
 
-    // The next frame should begin at `offset` (-1: don't look) and be of `kind`, the kind of the
-    // frame before it. After `damageLimit` bytes of damage in one stretch the reader gives up:
-    // the file seems to end there.
-    void ExpectFrameAt(long long offset, const CStreamKind& kind, long damageLimit);
+    // After the frame libmpg123 has just read: the next one should begin where it ends and be of
+    // its kind. After kDamageLimit bytes of damage in one stretch the reader gives up: the file
+    // seems to end there. Free-format frames give no size, and switch the check off.
+    void ExpectNextFrame();
     // The bytes of damage passed over since the last call (tags are not damage).
     long long TakeDamagedBytes();
     // Whether the reader gave up on damage: the end of the stream was no end of the file.
     bool GaveUp() const { return m_failAt >= 0; }
+
+    // The stream's length in samples per channel, by its frames rather than by what its info
+    // frame announces: read (not decoded) from the first frame, which libmpg123 has read when it
+    // gave the format, to the end, as the decoder would decode them into the first frame's rate.
+    // Damage is passed over as the decoder does. The handle is left at the end of the stream.
+    long long CountedLength();
 
 private:
     bool OpenStream();
@@ -81,7 +87,6 @@ private:
     long long m_expectedAt = -1;  // where the next frame should begin; -1: nothing expected
     CStreamKind m_kind;           // the stream's kind there
     bool m_bAfterTag = false;     // a tag that libmpg123 passes over ends there
-    long m_damageLimit = 0;
     long long m_failAt = -1;  // the file seems to end here; -1: at its end
     long long m_damaged = 0;  // damage passed over, not yet taken
     std::vector<std::pair<long long, long long>> m_blanks;  // stretches that read as zeros

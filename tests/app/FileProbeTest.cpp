@@ -327,6 +327,8 @@ TEST(FileProbe, LengthOfJoinedAndCutOffFilesIsWhatIsThere)
     const Bytes a = testaudio::ReadFileBytes(partPath);
     ASSERT_TRUE(testaudio::WriteMp3(partPath, testaudio::Sine(44100, 2, 44100 * 3 / 2, 660.0)));
     const Bytes b = testaudio::ReadFileBytes(partPath);
+    ASSERT_TRUE(testaudio::WriteMp3(partPath, testaudio::Sine(48000, 1, 48000 * 3 / 2, 660.0), 64));
+    const Bytes c = testaudio::ReadFileBytes(partPath);
     const Bytes v1 = testaudio::Id3v1(), v2 = testaudio::Id3v2(3, 1);
     Bytes damaged = a;
     std::mt19937 random(7);
@@ -334,11 +336,12 @@ TEST(FileProbe, LengthOfJoinedAndCutOffFilesIsWhatIsThere)
     for (unsigned char& byte : garbage) byte = (unsigned char)(random() & 0xFF);
     damaged.insert(damaged.begin() + ptrdiff_t(a.size() / 2), garbage.begin(), garbage.end());
 
-    enum Kind { Ordinary, Joined, CutOff, Damaged };
+    enum Kind { Ordinary, Joined, CutOff, Damaged };  // ordinary files hold what is announced
     struct Case {
         const char* name;
         Bytes bytes;
         Kind kind;
+        double slack = 0;  // interleaved samples the count may be off: libmpg123's rate conversion rounds
     };
     const Case cases[] = {
         {"tagged at both ends", Concat(Concat(v2, a), Concat(testaudio::Ape(2000, true), v1)), Ordinary},
@@ -346,6 +349,7 @@ TEST(FileProbe, LengthOfJoinedAndCutOffFilesIsWhatIsThere)
          Concat(a, Concat(testaudio::Ape(2000, false), testaudio::Lyrics3(2))), Ordinary},
         {"two parts joined", Concat(a, b), Joined},
         {"two tagged parts joined", Concat(Concat(Concat(v2, a), Concat(v1, v2)), Concat(b, v1)), Joined},
+        {"a 48 kHz mono part joined to a 44.1 kHz stereo one", Concat(a, c), Joined, 8},
         {"cut off", Bytes(a.begin(), a.begin() + ptrdiff_t(a.size() / 3)), CutOff},
         {"with 10 KB of random bytes in the middle", damaged, Damaged},
     };
@@ -379,17 +383,10 @@ TEST(FileProbe, LengthOfJoinedAndCutOffFilesIsWhatIsThere)
             EXPECT_NEAR(rec.m_dDuration, 2.0, 0.2);
             continue;
         }
+        // What libmpg123 decodes of it in the first part's format, the format of the row.
         testaudio::Decoded decoded;
-        ASSERT_TRUE(testaudio::DecodeMp3(path, &decoded));
-        switch (c.kind) {
-        case Ordinary:
-        case Joined: EXPECT_EQ(rec.m_nTotalSamples, decoded.samples.size()); break;
-        case CutOff:
-            // Counted frames have no gapless trimming: the encoder's delay at the start stays in.
-            EXPECT_NEAR(double(rec.m_nTotalSamples), double(decoded.samples.size()), 2.0 * 1152 * 2);
-            break;
-        case Damaged: break;
-        }
+        ASSERT_TRUE(testaudio::DecodeMp3As(path, 44100, 2, &decoded));
+        EXPECT_NEAR(double(rec.m_nTotalSamples), double(decoded.samples.size()), c.slack);
         EXPECT_EQ(S(row->cells[COL_DURATION]), S(FormatDuration(double(decoded.samples.size()) / (2 * 44100.0))));
     }
 }

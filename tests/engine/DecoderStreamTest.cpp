@@ -12,7 +12,6 @@
 
 #include "EngineHarness.h"
 #include "MpegStream.h"
-#include "Mpg123Support.h"
 #include "TestTags.h"
 
 using namespace enginetest;
@@ -72,59 +71,6 @@ Piece P(int rate, int channels, Mp3Options options = Cbr(128), double freq = 440
     return {true, {rate, channels, options, freq}, {}};
 }
 Piece T(const Bytes& tag) { return {false, {}, tag}; }
-
-// Our 64-bit reader over bytes in memory, for the reference decode.
-struct MemoryReader {
-    const Bytes* bytes;
-    long long pos;
-    static ssize_t Read(void* h, void* buffer, size_t count)
-    {
-        MemoryReader* r = static_cast<MemoryReader*>(h);
-        const size_t n = size_t(std::min<long long>((long long)count, (long long)r->bytes->size() - r->pos));
-        memcpy(buffer, r->bytes->data() + r->pos, n);
-        r->pos += (long long)n;
-        return ssize_t(n);
-    }
-    static long long Seek(void* h, long long offset, int whence)
-    {
-        MemoryReader* r = static_cast<MemoryReader*>(h);
-        const long long to = whence == SEEK_SET ? offset : whence == SEEK_CUR ? r->pos + offset
-                                                                              : (long long)r->bytes->size() + offset;
-        if (to < 0) return -1;
-        return r->pos = to;
-    }
-};
-
-// What libmpg123 decodes from `bytes` on its own, set up as the decoder is: one output format (the
-// task's source rate and channels, 32-bit), the same resynchronisation limit.
-std::vector<int32_t> DecodeWithLibmpg123(const Bytes& bytes, int rate, int channels)
-{
-    int err = 0;
-    std::unique_ptr<mpg123_handle, void (*)(mpg123_handle*)> mh(mpg123_new(nullptr, &err), mpg123_delete);
-    mpg123_param(mh.get(), MPG123_ADD_FLAGS, MPG123_QUIET, 0);
-    mpg123_param(mh.get(), MPG123_RESYNC_LIMIT, 1024 * 1024, 0.0);
-    mpg123_format_none(mh.get());
-    mpg123_format(mh.get(), rate, channels, MPG123_ENC_SIGNED_32);
-    MemoryReader reader{&bytes, 0};
-    std::vector<int32_t> out;
-    if (mpg123_replace_reader_handle_64(mh.get(), &MemoryReader::Read, &MemoryReader::Seek, nullptr) != MPG123_OK ||
-        mpg123_open_handle_64(mh.get(), &reader) != MPG123_OK) {
-        ADD_FAILURE() << "libmpg123 cannot open the file";
-        return out;
-    }
-    std::vector<unsigned char> buffer(1 << 16);
-    for (;;) {
-        size_t done = 0;
-        const int rc = mpg123_read(mh.get(), buffer.data(), buffer.size(), &done);
-        const int32_t* s = reinterpret_cast<const int32_t*>(buffer.data());
-        out.insert(out.end(), s, s + done / 4);
-        if (rc == MPG123_OK || rc == MPG123_NEW_FORMAT) continue;
-        EXPECT_EQ(rc, MPG123_DONE) << mpg123_strerror(mh.get());
-        break;
-    }
-    mpg123_close(mh.get());
-    return out;
-}
 
 class DecoderStreams : public ::testing::Test {
 protected:
@@ -209,7 +155,9 @@ TEST_F(DecoderStreams, ValidFilesDecodeAsLibmpg123DecodesThem)
         const std::wstring path = m_dir + L"\\joined" + std::to_wstring(++k) + L".mp3";
         WriteFileBytes(path, file);
 
-        const std::vector<int32_t> expected = DecodeWithLibmpg123(file, first.rate, first.channels);
+        Decoded reference;
+        ASSERT_TRUE(DecodeMp3As(path, first.rate, first.channels, &reference));
+        const std::vector<int32_t>& expected = reference.samples;
         // libmpg123 itself loses nothing of these files: every part is there.
         EXPECT_GE(double(expected.size()), 0.98 * seconds * first.rate * first.channels);
         RunRecord rec;

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace testaudio {
@@ -105,17 +106,19 @@ bool WriteMp3(const std::wstring& path, const Pcm& pcm, const Mp3Options& option
     return ok;
 }
 
-bool DecodeMp3(const std::wstring& path, Decoded* out)
+namespace {
+
+// Decodes with libmpg123 in the output formats `setUp` allows; fails where the format changes.
+bool Decode(const std::wstring& path, Decoded* out, const std::function<void(mpg123_handle*)>& setUp)
 {
     static const bool initialised = mpg123_init() == MPG123_OK;
     if (!initialised) return false;
     int err = 0;
     std::unique_ptr<mpg123_handle, void (*)(mpg123_handle*)> mh(mpg123_new(nullptr, &err), mpg123_delete);
     if (!mh) return false;
-    mpg123_param(mh.get(), MPG123_FLAGS, MPG123_GAPLESS | MPG123_QUIET, 0);
+    mpg123_param(mh.get(), MPG123_ADD_FLAGS, MPG123_QUIET, 0);  // gapless, and converting, by default
     mpg123_format_none(mh.get());
-    for (long rate : {8000L, 11025L, 12000L, 16000L, 22050L, 24000L, 32000L, 44100L, 48000L})
-        mpg123_format(mh.get(), rate, MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_32);
+    setUp(mh.get());
     if (mpg123_open(mh.get(), ToUtf8(path).c_str()) != MPG123_OK) return false;
     long rate = 0;
     int channels = 0, enc = 0;
@@ -131,9 +134,31 @@ bool DecodeMp3(const std::wstring& path, Decoded* out)
         out->samples.insert(out->samples.end(), s, s + done / 4);
         if (rc == MPG123_DONE) break;
         ok = rc == MPG123_OK;
+        if (rc == MPG123_NEW_FORMAT) {  // the stream changed; the samples go on only in the same format
+            ok = mpg123_getformat(mh.get(), &rate, &channels, &enc) == MPG123_OK && rate == out->rate &&
+                 channels == out->channels;
+        }
     }
     mpg123_close(mh.get());
     return ok;
+}
+
+}  // namespace
+
+bool DecodeMp3(const std::wstring& path, Decoded* out)
+{
+    return Decode(path, out, [](mpg123_handle* mh) {
+        for (long rate : {8000L, 11025L, 12000L, 16000L, 22050L, 24000L, 32000L, 44100L, 48000L})
+            mpg123_format(mh, rate, MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_32);
+    });
+}
+
+bool DecodeMp3As(const std::wstring& path, int rate, int channels, Decoded* out)
+{
+    return Decode(path, out, [&](mpg123_handle* mh) {
+        mpg123_format(mh, rate, channels, MPG123_ENC_SIGNED_32);
+        mpg123_param(mh, MPG123_RESYNC_LIMIT, 1024 * 1024, 0.0);
+    });
 }
 
 std::wstring TempDir(const std::wstring& name)

@@ -41,6 +41,10 @@ bool WriteMp3(const std::wstring& path, const Pcm& pcm, int kbps = 128);
 bool WriteMp3(const std::wstring& path, const Pcm& pcm, const Mp3Options& options);
 // Decodes a whole file (gapless). False when the file cannot be opened or decoded.
 bool DecodeMp3(const std::wstring& path, Decoded* out);
+// Decodes a whole file as the program's decoder sets libmpg123 up, without what the program adds:
+// one output format (`rate` and `channels`, 32-bit; libmpg123 converts frames of other formats),
+// resynchronising through up to 1 MB. False when the file cannot be opened or decoded.
+bool DecodeMp3As(const std::wstring& path, int rate, int channels, Decoded* out);
 
 // A fresh, empty folder for one test, under the system's temporary folder.
 std::wstring TempDir(const std::wstring& name);
