@@ -366,5 +366,7 @@ LRESULT CORVADlg::OnBusyEnded(WPARAM, LPARAM)
     SetTimer(kTotalsTimer, kTotalsDelay, nullptr);
     // The tree is usable again: the keyboard goes back to where the load was started.
     RestoreLoadFocus();
+    // A list that kept the keyboard through the load has new rows and none of them focused.
+    if (::GetFocus() == m_wndList.GetSafeHwnd()) m_wndList.EnsureFocusedRow();
     return 0;
 }
