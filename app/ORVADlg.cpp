@@ -453,7 +453,12 @@ BOOL CORVADlg::OnInitDialog()
     // posted, so that it comes after the dialog manager has set up the window's focus cues (Windows
     // hides them after a start with the mouse until a key is pressed; Wine follows the system's
     // keyboard-cue setting, off by default), the same on both.
-    GotoDlgCtrl(m_wndDivider.IsLeftPaneShown() ? static_cast<CWnd*>(&m_wndTree) : static_cast<CWnd*>(&m_wndList));
+    CWnd* const startPane = m_wndDivider.IsLeftPaneShown() ? static_cast<CWnd*>(&m_wndTree) : static_cast<CWnd*>(&m_wndList);
+    GotoDlgCtrl(startPane);
+    // The last folder's load began before the focus was set (and its busy state may have
+    // disabled the tree already): the keyboard goes to that pane when the load is over, as after
+    // any load.
+    if (IsLoaderRunning()) m_hLoadFocus = startPane->m_hWnd;
     PostMessage(WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
     return FALSE;
 }

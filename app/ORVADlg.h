@@ -209,6 +209,13 @@ protected:
     afx_msg void OnTreeRename();
     afx_msg void OnTreeDelete();
     afx_msg void OnTreeRightClick(NMHDR* pNMHDR, LRESULT* pResult);
+    // The two context menus, at a screen point; from the keyboard, at the list's focused row and
+    // at the tree's selected item (scrolled into view).
+    afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
+    void TrackListMenu(CPoint screen);
+    void TrackTreeMenu(CPoint screen);
+    void ShowListMenuFromKeyboard();
+    void ShowTreeMenuFromKeyboard();
     afx_msg void OnShowHideFolderTree();
     afx_msg void OnUpdateShowHideFolderTree(CCmdUI* pCmdUI);
     afx_msg void OnExit();

@@ -5,6 +5,8 @@
 #include <objbase.h>
 #include <windowsx.h>
 
+#include <algorithm>
+
 #include "AppGlobals.h"
 #include "Processing.h"
 #if __has_include("Option.h")
@@ -71,6 +73,7 @@ BEGIN_MESSAGE_MAP(CORVADlg, CResizeDlg)
     ON_COMMAND(ID_TREE_RENAME, OnTreeRename)
     ON_COMMAND(ID_TREE_DELETE, OnTreeDelete)
     ON_NOTIFY(NM_RCLICK, IDC_FOLDER_TREE, OnTreeRightClick)
+    ON_WM_CONTEXTMENU()
     ON_COMMAND(ID_DELETE_FILES, OnDeleteFiles)
     ON_COMMAND(ID_SELECT_ALL, OnSelectAll)
     ON_COMMAND(ID_REMOVE_DEAD, OnRemoveDead)
@@ -265,18 +268,51 @@ LRESULT CORVADlg::OnReportSorted(WPARAM wParam, LPARAM lParam)
 // ---------------------------------------------------------------------------------------------
 // Context menus
 
-void CORVADlg::OnListRightClick(NMHDR* pNMHDR, LRESULT* pResult)
+namespace {
+
+// Where a menu opened from the keyboard goes: inside `item` (client coordinates of `control`) as
+// far as it shows in `view`, a little in from its left end, halfway down; with nothing of it in
+// view, at the top-left corner of `view`. Screen coordinates.
+CPoint KeyboardMenuPoint(HWND control, const CRect& item, const CRect& view)
 {
-    *pResult = 0;
-    const NMITEMACTIVATE* item = reinterpret_cast<const NMITEMACTIVATE*>(pNMHDR);
-    if (item->iItem == -1) return;  // empty space: no menu
+    CRect shown;
+    CPoint at;
+    if (shown.IntersectRect(item, view)) {
+        at.x = shown.left + (std::min)(shown.Width() / 2, shown.Height());
+        at.y = shown.top + shown.Height() / 2;
+    } else {
+        at = view.TopLeft() + CSize(2, 2);
+    }
+    ::ClientToScreen(control, &at);
+    return at;
+}
+
+}  // namespace
+
+void CORVADlg::TrackListMenu(CPoint screen)
+{
     CMenu menu;
     if (!menu.LoadMenu(IDR_LIST_MENU)) return;
     CMenu* popup = menu.GetSubMenu(0);
     if (!popup) return;
     popup->SetDefaultItem(0, TRUE);
+    popup->TrackPopupMenu(TPM_RIGHTBUTTON, screen.x, screen.y, this);
+}
+
+void CORVADlg::TrackTreeMenu(CPoint screen)
+{
+    CMenu menu;
+    if (!menu.LoadMenu(IDR_TREE_MENU)) return;
+    if (CMenu* popup = menu.GetSubMenu(0)) popup->TrackPopupMenu(TPM_RIGHTBUTTON, screen.x, screen.y, this);
+}
+
+void CORVADlg::OnListRightClick(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    *pResult = 0;
+    const NMITEMACTIVATE* item = reinterpret_cast<const NMITEMACTIVATE*>(pNMHDR);
+    if (item->iItem == -1) return;  // empty space: no menu
     const DWORD pos = ::GetMessagePos();
-    popup->TrackPopupMenu(TPM_RIGHTBUTTON, GET_X_LPARAM(pos), GET_Y_LPARAM(pos), this);
+    TrackListMenu(CPoint(GET_X_LPARAM(pos), GET_Y_LPARAM(pos)));
 }
 
 void CORVADlg::OnTreeRightClick(NMHDR*, LRESULT* pResult)
@@ -290,9 +326,63 @@ void CORVADlg::OnTreeRightClick(NMHDR*, LRESULT* pResult)
     HTREEITEM hit = m_wndTree.HitTest(inTree, &flags);
     // A click on a folder selects it (and so lists it) before the menu acts on the selection.
     if (hit && (flags & TVHT_ONITEM)) m_wndTree.SelectItem(hit);
-    CMenu menu;
-    if (!menu.LoadMenu(IDR_TREE_MENU)) return;
-    if (CMenu* popup = menu.GetSubMenu(0)) popup->TrackPopupMenu(TPM_RIGHTBUTTON, screen.x, screen.y, this);
+    TrackTreeMenu(screen);
+}
+
+void CORVADlg::OnContextMenu(CWnd* pWnd, CPoint point)
+{
+    // The mouse's menus come with the panes' right-click notifications. This is the keyboard's
+    // way (Shift+F10, the Menu key), which comes with the point (-1, -1) and, passed on by the
+    // panes' default handling, from whichever window passed it last: the pane is the one with the
+    // keyboard focus.
+    const bool keyboard = point.x == -1 && point.y == -1;
+    const HWND focus = ::GetFocus();
+    if (keyboard && focus && focus == m_wndList.GetSafeHwnd())
+        ShowListMenuFromKeyboard();
+    else if (keyboard && focus && focus == m_wndTree.GetSafeHwnd())
+        ShowTreeMenuFromKeyboard();
+    else
+        CResizeDlg::OnContextMenu(pWnd, point);  // the caption's system menu and the like
+}
+
+void CORVADlg::ShowListMenuFromKeyboard()
+{
+    // The focused row stands for the row a right click hits: scrolled into view, and made the only
+    // selected row when it is not selected, as a right click on it would.
+    // The rows' part of the list: below the header.
+    CRect view, header;
+    m_wndList.GetClientRect(&view);
+    const HWND headerWnd = ListView_GetHeader(m_wndList.m_hWnd);
+    if (headerWnd && ::IsWindowVisible(headerWnd) && ::GetWindowRect(headerWnd, &header)) {
+        m_wndList.ScreenToClient(&header);
+        view.top = (std::max)(view.top, header.bottom);
+    }
+    CRect item;
+    const int row = m_wndList.EnsureFocusedRow();
+    if (row >= 0) {
+        if (!(m_wndList.GetItemState(row, LVIS_SELECTED) & LVIS_SELECTED)) {
+            m_wndList.SetItemStatesByFilter(RC_ITEM_SELECTED, RC_ITEM_UNSELECTED);
+            m_wndList.SetItemStates(row, RC_ITEM_SELECTED);
+        }
+        m_wndList.EnsureVisible(row, FALSE);
+        CRect label;
+        m_wndList.GetItemRect(row, &item, LVIR_BOUNDS);
+        // The name cell when it is in view, else whatever part of the row is.
+        if (m_wndList.GetItemRect(row, &label, LVIR_LABEL) && label.IntersectRect(label, view)) item = label;
+    }
+    TrackListMenu(KeyboardMenuPoint(m_wndList.m_hWnd, item, view));
+}
+
+void CORVADlg::ShowTreeMenuFromKeyboard()
+{
+    CRect view;
+    m_wndTree.GetClientRect(&view);
+    CRect item;
+    if (HTREEITEM selected = m_wndTree.GetSelectedItem()) {
+        m_wndTree.EnsureVisible(selected);
+        m_wndTree.GetItemRect(selected, &item, TRUE);
+    }
+    TrackTreeMenu(KeyboardMenuPoint(m_wndTree.m_hWnd, item, view));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -366,5 +456,7 @@ LRESULT CORVADlg::OnBusyEnded(WPARAM, LPARAM)
     SetTimer(kTotalsTimer, kTotalsDelay, nullptr);
     // The tree is usable again: the keyboard goes back to where the load was started.
     RestoreLoadFocus();
+    // A list that kept the keyboard through the load has new rows and none of them focused.
+    if (::GetFocus() == m_wndList.GetSafeHwnd()) m_wndList.EnsureFocusedRow();
     return 0;
 }

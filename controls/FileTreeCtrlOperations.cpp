@@ -665,9 +665,14 @@ BOOL CFileTreeCtrl::PreTranslateMessage(MSG* pMsg)
         return TRUE;
     }
     if ((message == WM_KEYDOWN || message == WM_SYSKEYDOWN) && key == VK_F10 && ::GetKeyState(VK_SHIFT) < 0)
+    {
+        // The keyboard's context menu. Wine's tree view keeps Shift+F10 from the default handling
+        // that makes WM_CONTEXTMENU of it, so it is made here, as that handling would: with the
+        // point (-1, -1), passed on to the owner, which shows its menu at the selected item. (The
+        // Menu key's WM_CONTEXTMENU goes its usual way.)
+        SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(m_hWnd), MAKELPARAM(-1, -1));
         return TRUE;
-    if (message == WM_CONTEXTMENU)
-        return TRUE;
+    }
     if (message == WM_SYSKEYDOWN && key == VK_RETURN)
     {
         ShowPropertiesSelected();

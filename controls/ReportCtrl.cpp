@@ -15,6 +15,7 @@ const COLORREF DEFAULT_COLOR = (COLORREF)-1;
 BEGIN_MESSAGE_MAP(CReportCtrl, CListCtrl)
     ON_WM_CREATE()
     ON_WM_DESTROY()
+    ON_WM_SETFOCUS()
     ON_WM_PAINT()
     ON_WM_SIZE()
     ON_WM_HSCROLL()
@@ -398,6 +399,26 @@ void CReportCtrl::ApplyItemStatesNow(int nItem, int nFlags, BOOL& bAllOk)
         if ((nFlags & step.flag) && !CListCtrl::SetItemState(nItem, step.state, step.mask))
             bAllOk = FALSE;
     }
+}
+
+int CReportCtrl::EnsureFocusedRow()
+{
+    const int focused = GetNextItem(-1, LVNI_FOCUSED);
+    const int count = GetItemCount();
+    if (focused >= 0 || count == 0)
+        return focused;
+    const int top = GetTopIndex();
+    const int end = top + (std::max)(GetCountPerPage(), 1);
+    const int selected = GetNextItem(top - 1, LVNI_SELECTED);
+    const int row = selected >= top && selected < end ? selected : (std::min)(top, count - 1);
+    CListCtrl::SetItemState(row, LVIS_FOCUSED, LVIS_FOCUSED);
+    return row;
+}
+
+void CReportCtrl::OnSetFocus(CWnd* pOldWnd)
+{
+    CListCtrl::OnSetFocus(pOldWnd);
+    EnsureFocusedRow();
 }
 
 BOOL CReportCtrl::SetItemStates(int nItem, int nFlags)

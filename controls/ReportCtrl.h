@@ -73,6 +73,11 @@ public:
     int CountItems(int nFlags) const;
     int FindNextItem(int nFlags, int nAfter = -1) const;
     void InvertItems(int nMode);
+    // The row that shows where the keys go. When the list has rows and none is the focused row,
+    // the first selected row in view, else the top row in view, becomes it (the selection is
+    // left as it is). Returns the focused row, -1 for an empty list. Also done whenever the list
+    // gets the keyboard focus, so that the focus is never in the list without a mark.
+    int EnsureFocusedRow();
 
     // Columns
     int InsertColumnEx(int nCol, LPCWSTR lpszHeading, int nFormat = LVCFMT_LEFT, int nWidth = -1,
@@ -158,6 +163,7 @@ protected:
 
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnDestroy();
+    afx_msg void OnSetFocus(CWnd* pOldWnd);
     afx_msg void OnPaint();
     afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);

@@ -257,7 +257,12 @@ void CReportCtrl::OnContextMenu(CWnd* pWnd, CPoint point)
 {
     (void)pWnd;
     if (point.x == -1 && point.y == -1)
+    {
+        // The keyboard's menu (Shift+F10, the Menu key) is the owner's: the default handling
+        // passes the message on to the parent.
+        Default();
         return;
+    }
     HWND header = (HWND)::SendMessageW(m_hWnd, LVM_GETHEADER, 0, 0);
     if (!header)
         return;

@@ -1,6 +1,6 @@
 // The main window from the keyboard: where the focus starts, where Tab and Shift+Tab take it, that
-// no key, drag or hidden pane leaves it on a window that cannot use it, and what the list shows of
-// its selection once the focus has gone elsewhere.
+// no key, drag, hidden pane or box leaves it on a window that cannot use it or does not show it,
+// and what the list shows of its selection once the focus has gone elsewhere.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "KeyInput.h"
 #include "MainDlgTestSupport.h"
 #include "MouseInput.h"
 #include "Screenshot.h"
+#include "Settings.h"
 #include "TestAudio.h"
 #include "resource.h"
 
@@ -284,6 +286,124 @@ TEST(MainDlgFocus, SelectedRowsStayVisibleInTheInactiveSelectionColourWithoutFoc
         ASSERT_EQ(FocusName(s), "tree");
         expectInactiveSelection(c.row + 1, "selected by Select Next");
         EXPECT_EQ(Hex(RowColor(list, c.row)), Hex(own[c.row])) << "left by Select Next";
+    }
+}
+
+// A folder of good one-second MP3 files (`count` of them besides a.mp3) and, when `broken` names
+// one, a file of that name that no decoder reads.
+std::wstring FolderOfSongs(const wchar_t* name, int count, const wchar_t* broken = nullptr)
+{
+    const std::wstring dir = testaudio::TempDir(name);
+    EXPECT_TRUE(testaudio::WriteMp3(dir + L"\\a.mp3", testaudio::Sine(44100, 2, 44100), 128));
+    for (int i = 0; i < count; ++i)
+        EXPECT_TRUE(::CopyFileW((dir + L"\\a.mp3").c_str(), (dir + L"\\c" + std::to_wstring(100 + i) + L".mp3").c_str(), FALSE));
+    if (broken) {
+        HANDLE h = ::CreateFileW((dir + L"\\" + broken).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        EXPECT_NE(h, INVALID_HANDLE_VALUE);
+        DWORD written = 0;
+        ::WriteFile(h, "RIFF", 4, &written, nullptr);
+        ::CloseHandle(h);
+    }
+    return dir;
+}
+
+// Presses Enter on whatever has the keyboard: the box that the test let open.
+void CALLBACK PressEnterOnTheBox(HWND, UINT, UINT_PTR id, DWORD)
+{
+    ::KillTimer(nullptr, id);
+    ::PressKey(VK_RETURN);
+}
+
+// At start-up the last folder is listed; a broken file in it shows a box while the list fills.
+// Once the box is closed the keyboard is back in the tree, where the start put it, and the tree
+// shows it: its selected folder in the colour of a focused selection.
+TEST(MainDlgFocus, AfterTheStartUpBoxForABrokenFileTheTreeHasTheKeyboardAndShowsIt)
+{
+    const std::wstring dir = FolderOfSongs(L"focus-startup", 60, L"b.mp3");
+    MainDlgSession s;
+    int boxes = 0;
+    AfxSetMessageBoxHook([&](HWND owner, LPCTSTR text, LPCTSTR caption, UINT type) {
+        ++boxes;
+        ::SetTimer(nullptr, 0, 100, &PressEnterOnTheBox);
+        return ::MessageBoxW(owner, text, caption, type);
+    });
+    g_strLastDir = dir.c_str();
+    ASSERT_TRUE(s.Open());
+    ASSERT_TRUE(MainDlgSession::PumpUntil(
+        [&] { return boxes == 1 && !s.Dlg().IsLoaderRunning() && ::IsWindowEnabled(s.Tree()); }, 30000));
+    MainDlgSession::Pump(300);
+    ASSERT_EQ(s.Dlg().m_wndList.GetItemCount(), 62);
+    EXPECT_EQ(FocusName(s), "tree");
+    EXPECT_EQ(::SendMessageW(s.Tree(), WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS, 0) << "focus cues hidden";
+    EXPECT_GT(CountColor(s.Tree(), ::GetSysColor(COLOR_HIGHLIGHT)), 40) << "the selected folder is drawn as focused";
+}
+
+// How many pixels of a row change when it stops being the focused row: its focus rectangle.
+int FocusMarkPixels(HWND list, int row)
+{
+    const CRect r = RowOnScreen(list, row);
+    const WindowPicture with = SettledGrab(r);
+    ListView_SetItemState(list, row, 0, LVIS_FOCUSED);
+    ::UpdateWindow(list);
+    const WindowPicture without = SettledGrab(r);
+    ListView_SetItemState(list, row, LVIS_FOCUSED, LVIS_FOCUSED);
+    ::UpdateWindow(list);
+    return with.CountDifferences(without);
+}
+
+// Whenever the list has the keyboard, one of its rows is the focused row and shows its focus
+// rectangle: the selected row when one is in view, else the top row in view; also after a load
+// that refilled the list while it kept the keyboard.
+TEST(MainDlgFocus, TheListShowsAFocusedRowWheneverItHasTheKeyboard)
+{
+    const std::wstring dir = FolderOfSongs(L"focus-list", 39);
+    MainDlgSession s;
+    ASSERT_TRUE(s.Open());
+    // A size of its own, so that what is in view does not hang on the screen's.
+    ::ShowWindow(s.Hwnd(), SW_RESTORE);
+    ::SetWindowPos(s.Hwnd(), nullptr, 0, 0, 900, 600, SWP_NOZORDER);
+    s.Dlg().m_wndTree.SetSelectedPath(dir.c_str());
+    ASSERT_TRUE(MainDlgSession::PumpUntil(
+        [&] { return s.Dlg().m_wndList.GetItemCount() == 40 && !s.Dlg().IsLoaderRunning(); }, 30000));
+    MainDlgSession::Pump(300);
+    const HWND list = s.List();
+
+    struct Case {
+        const char* what;
+        int selected;      // -1: none
+        bool scrollToEnd;  // the list scrolled to its last row first
+        bool reload;       // F5 in the list instead of Tab into it
+    };
+    const Case cases[] = {
+        {"Tab, nothing selected", -1, false, false},
+        {"Tab, a selected row in view", 4, false, false},
+        {"Tab, the selected row out of view", 0, true, false},
+        {"F5 in the list: the rows listed anew", -1, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::SetFocus(c.reload ? list : s.Tree());
+        ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+        if (c.selected >= 0) ListView_SetItemState(list, c.selected, LVIS_SELECTED, LVIS_SELECTED);
+        ListView_EnsureVisible(list, c.scrollToEnd ? 39 : 0, FALSE);
+        MainDlgSession::Pump(50);
+        if (c.reload) {
+            s.PressKey(VK_F5);
+            ASSERT_TRUE(MainDlgSession::PumpUntil([&] {
+                return !s.Dlg().IsLoaderRunning() && ::IsWindowEnabled(s.Tree()) && s.Dlg().m_wndList.GetItemCount() == 40;
+            }, 30000));
+        } else {
+            s.PressKey(VK_TAB);
+        }
+        MainDlgSession::Pump(300);
+        ASSERT_EQ(FocusName(s), "list");
+        const int top = ListView_GetTopIndex(list);
+        const bool selectedInView = c.selected >= top && c.selected < top + ListView_GetCountPerPage(list);
+        const int focused = ListView_GetNextItem(list, -1, LVNI_FOCUSED);
+        EXPECT_EQ(focused, selectedInView ? c.selected : top);
+        ASSERT_GE(focused, 0);
+        EXPECT_EQ(::SendMessageW(list, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS, 0) << "focus cues hidden";
+        EXPECT_GT(FocusMarkPixels(list, focused), 20) << "the focus rectangle is drawn";
     }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
+#include <shlwapi.h>
 
 #include <algorithm>
 #include <string>
@@ -13,6 +14,7 @@
 #include "AppGlobals.h"
 #include "MainDlgTestSupport.h"
 #include "Processing.h"
+#include "TestAudio.h"
 
 namespace {
 
@@ -225,6 +227,13 @@ protected:
         ListView_SetItemState(s.List(), -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
         ListView_SetItemState(s.List(), row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     }
+    // The window at a size of its own, so that what is in view does not hang on the screen's.
+    void SetFixedSize()
+    {
+        ::ShowWindow(s.Hwnd(), SW_RESTORE);
+        ::SetWindowPos(s.Hwnd(), nullptr, 0, 0, 900, 600, SWP_NOZORDER);
+        MainDlgSession::Pump(200);
+    }
     // The View popup of the menu bar after the window updated it for showing.
     UINT ViewItemState()
     {
@@ -367,6 +376,203 @@ TEST_F(MainDlgRouting, RightClickOnAFolderSelectsItThenShowsTheTreeMenu)
     EXPECT_EQ(catcher.menus[0].ids[0], UINT(ID_SHOW_HIDE_TREE));
     EXPECT_EQ(catcher.menus[0].defaultItem, -1);
     EXPECT_TRUE(catcher.menus[0].texts[0].find(L"Show/Hide Folder Tree") == 0);
+}
+
+// A menu opened at a point inside `target` (screen coordinates): its top-left corner lies in
+// `target`, unless the menu does not fit there on the monitor: then the system has flipped it (its
+// far edge in `target`) or moved it just far enough to fit (its far edge on the work area's).
+void ExpectMenuAt(const RECT& menu, const RECT& target, const std::string& what)
+{
+    ASSERT_FALSE(::IsRectEmpty(&menu)) << what << ": the menu was not seen on the screen";
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof(monitor);
+    ::GetMonitorInfoW(::MonitorFromRect(&target, MONITOR_DEFAULTTONEAREST), &monitor);
+    auto placed = [](LONG low, LONG high, LONG targetLow, LONG targetHigh, LONG workHigh) {
+        return (low >= targetLow && low < targetHigh) || (high > targetLow && high <= targetHigh) ||
+               (high == workHigh && low < targetHigh);
+    };
+    const std::string where = what + ": menu " + std::to_string(menu.left) + "," + std::to_string(menu.top) + "-" +
+                              std::to_string(menu.right) + "," + std::to_string(menu.bottom) + ", target " +
+                              std::to_string(target.left) + "," + std::to_string(target.top) + "-" +
+                              std::to_string(target.right) + "," + std::to_string(target.bottom);
+    EXPECT_TRUE(placed(menu.left, menu.right, target.left, target.right, monitor.rcWork.right)) << where;
+    EXPECT_TRUE(placed(menu.top, menu.bottom, target.top, target.bottom, monitor.rcWork.bottom)) << where;
+}
+
+RECT OnScreen(HWND hwnd, RECT r)
+{
+    ::MapWindowPoints(hwnd, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+// The part of the list's client area where rows show (below the header), in list coordinates.
+RECT RowArea(HWND list)
+{
+    RECT area, header;
+    ::GetClientRect(list, &area);
+    ::GetWindowRect(ListView_GetHeader(list), &header);
+    ::MapWindowPoints(nullptr, list, reinterpret_cast<POINT*>(&header), 2);
+    area.top = header.bottom;
+    return area;
+}
+
+std::vector<INPUT> KeyPress(WORD vk)
+{
+    std::vector<INPUT> in(2);
+    for (int i = 0; i < 2; ++i) {
+        in[i].type = INPUT_KEYBOARD;
+        in[i].ki.wVk = vk;
+        in[i].ki.dwFlags = i ? KEYEVENTF_KEYUP : 0;
+    }
+    return in;
+}
+
+// The keyboard's way to a context menu: Shift+F10 or the Menu key.
+struct MenuKey {
+    const char* name;
+    WORD key;
+    bool shift;
+};
+const MenuKey kMenuKeys[] = {{"Shift+F10", VK_F10, true}, {"Menu key", VK_APPS, false}};
+
+void PressMenuKey(const MenuKey& key)
+{
+    if (key.shift)
+        MainDlgSession::SendWithModifiers(KeyPress(key.key), {VK_SHIFT});
+    else
+        MainDlgSession::SendWithModifiers(KeyPress(key.key), {});
+}
+
+// Keys that choose the n-th item of a menu opened without a highlighted item.
+std::vector<WORD> ChooseItem(int n)
+{
+    std::vector<WORD> keys(size_t(n), VK_DOWN);
+    keys.push_back(VK_RETURN);
+    return keys;
+}
+
+// Shift+F10 and the Menu key open the list's menu at the focused row, as a right click on that row
+// does: the row scrolled into view first and made the only selected row when it was not selected;
+// an item chosen in the menu with the keys acts on the same rows as after a right click. With no
+// row at all the menu opens at the top left of the rows' area, and Esc closes it.
+TEST_F(MainDlgRouting, ShiftF10AndTheMenuKeyOpenTheListMenuAtTheFocusedRow)
+{
+    SetFixedSize();
+    CReportCtrl& list = s.Dlg().m_wndList;
+    for (const MenuKey& key : kMenuKeys) {
+        SCOPED_TRACE(std::string("empty list, ") + key.name);
+        FocusList();
+        CommandRecorder commands(s.Hwnd());
+        PopupMenuCatcher catcher({VK_ESCAPE});
+        PressMenuKey(key);
+        ASSERT_TRUE(catcher.WaitUntilClosed());
+        ASSERT_EQ(catcher.menus.size(), 1u);
+        EXPECT_EQ(catcher.menus[0].ids.size(), 25u);
+        const RECT area = RowArea(s.List());
+        const RECT corner = OnScreen(s.List(), RECT{area.left, area.top, area.left + 20, area.top + 20});
+        ExpectMenuAt(catcher.menus[0].window, corner, "at the top left of the rows");
+        EXPECT_TRUE(commands.commands.empty()) << "Esc chose " << commands.commands.front();
+    }
+
+    const int rows = 40;
+    for (int i = 0; i < rows; ++i) {
+        const int row = AddRow((L"song " + std::to_wstring(i) + L".mp3").c_str());
+        list.SetItemText(row, COL_PATH, (L"C:\\Music\\" + std::to_wstring(i) + L"\\").c_str());
+    }
+    struct Case {
+        const char* what;
+        std::vector<int> selected;
+        int focused;
+        bool scrolledAway;
+        std::vector<int> selectedAfter;
+        int actedOn;  // the row whose folder Open Containing Folder opens: the first selected
+    };
+    const Case cases[] = {
+        {"the selected row", {3}, 3, false, {3}, 3},
+        {"scrolled out of view", {0}, 0, true, {0}, 0},
+        {"one of several selected rows", {2, 3, 4}, 3, false, {2, 3, 4}, 2},
+        {"not selected, others are", {1, 2}, 6, false, {6}, 6},
+        {"not selected, nothing is", {}, 8, false, {8}, 8},
+    };
+    for (const MenuKey& key : kMenuKeys)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", " + key.name);
+            ListView_SetItemState(s.List(), -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+            for (int row : c.selected) ListView_SetItemState(s.List(), row, LVIS_SELECTED, LVIS_SELECTED);
+            ListView_SetItemState(s.List(), c.focused, LVIS_FOCUSED, LVIS_FOCUSED);
+            ListView_EnsureVisible(s.List(), c.scrolledAway ? rows - 1 : c.focused, FALSE);
+            FocusList();
+            RECT row;
+            ListView_GetItemRect(s.List(), c.focused, &row, LVIR_BOUNDS);
+            const RECT area = RowArea(s.List());
+            ASSERT_EQ(c.scrolledAway, row.bottom <= area.top) << "the focused row is in view before";
+
+            s.shellOpened.clear();
+            PopupMenuCatcher catcher(ChooseItem(5));  // Open Containing Folder
+            PressMenuKey(key);
+            ASSERT_TRUE(catcher.WaitUntilClosed());
+            ASSERT_EQ(catcher.menus.size(), 1u);
+            EXPECT_EQ(catcher.menus[0].ids[0], UINT(ID_SPLIT_SELECTED));
+            EXPECT_EQ(catcher.menus[0].defaultItem, 0);
+            ListView_GetItemRect(s.List(), c.focused, &row, LVIR_BOUNDS);
+            EXPECT_TRUE(row.top >= area.top && row.bottom <= area.bottom) << "the focused row is in view";
+            ExpectMenuAt(catcher.menus[0].window, OnScreen(s.List(), row), "at the focused row");
+
+            std::vector<int> selected;
+            for (int i = ListView_GetNextItem(s.List(), -1, LVNI_SELECTED); i >= 0;
+                 i = ListView_GetNextItem(s.List(), i, LVNI_SELECTED))
+                selected.push_back(i);
+            EXPECT_EQ(selected, c.selectedAfter);
+            EXPECT_EQ(ListView_GetNextItem(s.List(), -1, LVNI_FOCUSED), c.focused);
+            EXPECT_EQ(s.shellOpened, std::vector<std::wstring>{L"open|C:\\Music\\" + std::to_wstring(c.actedOn) + L"\\"});
+        }
+}
+
+// Shift+F10 and the Menu key open the tree's menu at the selected folder, scrolled into view
+// first; Rename chosen in it with the keys edits that folder's name, and Esc leaves it as it was.
+TEST_F(MainDlgRouting, ShiftF10AndTheMenuKeyOpenTheTreeMenuAtTheSelectedFolder)
+{
+    SetFixedSize();
+    const std::wstring dir = testaudio::TempDir(L"keys-tree");
+    for (int i = 0; i < 60; ++i) ::CreateDirectoryW((dir + L"\\sub " + std::to_wstring(100 + i)).c_str(), nullptr);
+    s.Dlg().m_wndTree.SetSelectedPath(dir.c_str(), TRUE);
+    ASSERT_TRUE(MainDlgSession::PumpUntil([&] { return !s.Dlg().IsLoaderRunning() && ::IsWindowEnabled(s.Tree()); }));
+    const HWND tree = s.Tree();
+    const HTREEITEM folder = TreeView_GetSelection(tree);
+    ASSERT_NE(folder, nullptr);
+    ASSERT_EQ(std::wstring(s.Dlg().m_wndTree.GetSelectedPath()), dir);
+    const std::wstring name = dir.substr(dir.rfind(L'\\') + 1);
+
+    for (const MenuKey& key : kMenuKeys)
+        for (const bool scrolledAway : {false, true}) {
+            SCOPED_TRACE(std::string(key.name) + (scrolledAway ? ", scrolled out of view" : ""));
+            ::SetFocus(tree);
+            if (scrolledAway) ::SendMessageW(tree, WM_VSCROLL, SB_BOTTOM, 0);
+            MainDlgSession::Pump(50);
+            RECT item, client;
+            ::GetClientRect(tree, &client);
+            ASSERT_TRUE(TreeView_GetItemRect(tree, folder, &item, TRUE));
+            ASSERT_EQ(scrolledAway, item.bottom <= client.top) << "the folder is in view before";
+
+            PopupMenuCatcher catcher(ChooseItem(9));  // Rename
+            PressMenuKey(key);
+            ASSERT_TRUE(catcher.WaitUntilClosed());
+            ASSERT_EQ(catcher.menus.size(), 1u);
+            EXPECT_EQ(catcher.menus[0].ids[0], UINT(ID_SHOW_HIDE_TREE));
+            ASSERT_TRUE(TreeView_GetItemRect(tree, folder, &item, TRUE));
+            EXPECT_TRUE(item.top >= client.top && item.bottom <= client.bottom) << "the folder is in view";
+            ExpectMenuAt(catcher.menus[0].window, OnScreen(tree, item), "at the selected folder");
+
+            EXPECT_EQ(TreeView_GetSelection(tree), folder);
+            const HWND editor = TreeView_GetEditControl(tree);
+            ASSERT_NE(editor, nullptr) << "Rename edits the selected folder's name";
+            wchar_t text[MAX_PATH] = {};
+            ::GetWindowTextW(editor, text, MAX_PATH);
+            EXPECT_EQ(std::wstring(text), name);
+            s.PressKey(VK_ESCAPE);
+            EXPECT_EQ(TreeView_GetEditControl(tree), nullptr);
+            EXPECT_TRUE(::PathIsDirectoryW(dir.c_str()));
+        }
 }
 
 TEST_F(MainDlgRouting, HeaderShowsTheSortArrowOnTheSortedColumnOnly)

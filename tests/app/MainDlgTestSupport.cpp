@@ -3,7 +3,9 @@
 #include <shobjidl.h>
 
 #include <atomic>
+#include <cwchar>
 #include <thread>
+#include <utility>
 
 #include "AppGlobals.h"
 #include "Settings.h"
@@ -333,7 +335,7 @@ PopupMenuCatcher::Menu ReadMenu(HMENU menu)
     return m;
 }
 
-PopupMenuCatcher::PopupMenuCatcher()
+PopupMenuCatcher::PopupMenuCatcher(std::vector<WORD> keys) : m_keys(std::move(keys))
 {
     g_catcher = this;
     m_hook = ::SetWindowsHookExW(WH_CALLWNDPROC, &PopupMenuCatcher::Hook, nullptr, ::GetCurrentThreadId());
@@ -347,6 +349,18 @@ PopupMenuCatcher::~PopupMenuCatcher()
     g_catcher = nullptr;
 }
 
+bool PopupMenuCatcher::WaitUntilClosed(DWORD timeoutMs)
+{
+    return MainDlgSession::PumpUntil(
+        [this] {
+            GUITHREADINFO info = {};
+            info.cbSize = sizeof(info);
+            ::GetGUIThreadInfo(::GetCurrentThreadId(), &info);
+            return !menus.empty() && !(info.flags & GUI_INMENUMODE);
+        },
+        timeoutMs);
+}
+
 LRESULT CALLBACK PopupMenuCatcher::Hook(int code, WPARAM wParam, LPARAM lParam)
 {
     if (code == HC_ACTION && g_catcher) {
@@ -357,10 +371,43 @@ LRESULT CALLBACK PopupMenuCatcher::Hook(int code, WPARAM wParam, LPARAM lParam)
     return ::CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
+namespace {
+// The shown popup menu window (class "#32768") of this thread, if any.
+BOOL CALLBACK FindShownMenuWindow(HWND hwnd, LPARAM found)
+{
+    wchar_t cls[16] = {};
+    ::GetClassNameW(hwnd, cls, 16);
+    if (wcscmp(cls, L"#32768") != 0 || !::IsWindowVisible(hwnd)) return TRUE;
+    *reinterpret_cast<HWND*>(found) = hwnd;
+    return FALSE;
+}
+}  // namespace
+
 void CALLBACK PopupMenuCatcher::OnTimer(HWND, UINT, UINT_PTR, DWORD)
 {
     // The menu loop dispatches thread timers, so this runs inside it.
     GUITHREADINFO info = {};
     info.cbSize = sizeof(info);
-    if (::GetGUIThreadInfo(::GetCurrentThreadId(), &info) && (info.flags & GUI_INMENUMODE)) ::EndMenu();
+    if (!g_catcher || !::GetGUIThreadInfo(::GetCurrentThreadId(), &info) || !(info.flags & GUI_INMENUMODE)) return;
+    PopupMenuCatcher& self = *g_catcher;
+    HWND shown = nullptr;
+    ::EnumThreadWindows(::GetCurrentThreadId(), &FindShownMenuWindow, reinterpret_cast<LPARAM>(&shown));
+    if (shown && !self.menus.empty() && ::IsRectEmpty(&self.menus.back().window))
+        ::GetWindowRect(shown, &self.menus.back().window);
+    if (self.m_keys.empty() || self.m_ticksInMenu++ > 10) {
+        ::EndMenu();
+        return;
+    }
+    if (self.m_ticksInMenu == 1) {
+        std::vector<INPUT> input;
+        for (WORD key : self.m_keys)
+            for (DWORD flags : {DWORD(0), DWORD(KEYEVENTF_KEYUP)}) {
+                INPUT in = {};
+                in.type = INPUT_KEYBOARD;
+                in.ki.wVk = key;
+                in.ki.dwFlags = flags;
+                input.push_back(in);
+            }
+        ::SendInput(UINT(input.size()), input.data(), sizeof(INPUT));
+    }
 }

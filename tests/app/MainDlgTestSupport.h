@@ -122,25 +122,33 @@ private:
 };
 
 // Closes any popup menu that opens while it lives (the menu's own loop would wait for a user),
-// and keeps a copy of each: its item ids and texts and its default item, read when it opened.
+// and keeps a copy of each: its item ids and texts and its default item, read when it opened, and
+// where it showed on the screen. Given keys, it presses them (real input) in the first menu that
+// opens instead of closing it, as a user choosing by keyboard would; a menu still open a while
+// later is closed all the same.
 class PopupMenuCatcher {
 public:
     struct Menu {
         std::vector<UINT> ids;
         std::vector<std::wstring> texts;
         int defaultItem = -1;  // position, -1 none
+        RECT window = {};      // screen rectangle of the menu's window; empty when not seen shown
     };
-    PopupMenuCatcher();
+    explicit PopupMenuCatcher(std::vector<WORD> keys = {});
     ~PopupMenuCatcher();
     PopupMenuCatcher(const PopupMenuCatcher&) = delete;
     PopupMenuCatcher& operator=(const PopupMenuCatcher&) = delete;
     std::vector<Menu> menus;  // every popup that opened (sub-menus of a menu bar included)
+    // Runs the loop until no menu is open and one has opened, or `timeoutMs` has passed.
+    bool WaitUntilClosed(DWORD timeoutMs = 5000);
 
 private:
     static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam);
     static void CALLBACK OnTimer(HWND, UINT, UINT_PTR, DWORD);
     HHOOK m_hook = nullptr;
     UINT_PTR m_timer = 0;
+    std::vector<WORD> m_keys;
+    int m_ticksInMenu = 0;
 };
 
 // Reads a menu's items (ids, texts) as the resource made them.

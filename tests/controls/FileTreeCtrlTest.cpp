@@ -83,6 +83,36 @@ protected:
     FixtureFolder fx;
 };
 
+// The points of the WM_CONTEXTMENU messages that reach a window of this thread while it lives.
+class ContextMenuRecorder
+{
+public:
+    explicit ContextMenuRecorder(HWND hwnd) : m_hwnd(hwnd)
+    {
+        s_self = this;
+        m_hook = ::SetWindowsHookExW(WH_CALLWNDPROC, &Hook, nullptr, ::GetCurrentThreadId());
+    }
+    ~ContextMenuRecorder()
+    {
+        ::UnhookWindowsHookEx(m_hook);
+        s_self = nullptr;
+    }
+    std::vector<LPARAM> points;
+
+private:
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam)
+    {
+        const CWPSTRUCT* msg = reinterpret_cast<const CWPSTRUCT*>(lParam);
+        if (code == HC_ACTION && s_self && msg->hwnd == s_self->m_hwnd && msg->message == WM_CONTEXTMENU)
+            s_self->points.push_back(LPARAM(DWORD(msg->lParam)));
+        return ::CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    static ContextMenuRecorder* s_self;
+    HWND m_hwnd;
+    HHOOK m_hook;
+};
+ContextMenuRecorder* ContextMenuRecorder::s_self = nullptr;
+
 std::vector<CString> Names(std::initializer_list<const wchar_t*> names)
 {
     return std::vector<CString>(names.begin(), names.end());
@@ -1411,7 +1441,10 @@ TEST_F(FileTreeTest, KeysWhileEditingGoToTheEditBox)
     EXPECT_TRUE(Exists(fx(L"name")));
     EXPECT_EQ(tree.refreshCount, 1);
 
-    // Shift+F10 and the menu key are consumed without a menu of the tree's own.
+    // Shift+F10 is consumed and asks the owner for the keyboard's context menu, as the default
+    // handling of the key does elsewhere: WM_CONTEXTMENU with the point (-1, -1) reaches the
+    // host; the tree shows no menu of its own. The Menu key's WM_CONTEXTMENU goes its usual way.
+    ContextMenuRecorder recorder(host.GetSafeHwnd());
     BYTE keys[256];
     ::GetKeyboardState(keys);
     BYTE saved = keys[VK_SHIFT];
@@ -1420,7 +1453,9 @@ TEST_F(FileTreeTest, KeysWhileEditingGoToTheEditBox)
     Key(WM_SYSKEYDOWN, VK_F10);
     keys[VK_SHIFT] = saved;
     ::SetKeyboardState(keys);
-    Key(WM_CONTEXTMENU, 0);
+    EXPECT_EQ(recorder.points, std::vector<LPARAM>{LPARAM(0xFFFFFFFF)});
+    MSG menuKey = {tree.GetSafeHwnd(), WM_CONTEXTMENU, WPARAM(tree.GetSafeHwnd()), LPARAM(0xFFFFFFFF), 0, {0, 0}};
+    EXPECT_FALSE(tree.PreTranslateMessage(&menuKey));
     Key(WM_KEYDOWN, VK_F5);
     EXPECT_EQ(tree.refreshCount, 2);
     EXPECT_TRUE(SamePath(tree.GetSelectedPath(), fx.Path()));
