@@ -91,6 +91,13 @@ BOOL CConversionTask::DecodeToRing()
         run->PostLog(line, LOG_INFO);
         skipped = 0;
     };
+    // Adds the damage the reader passed over to the stretch being passed; whether there was any.
+    const auto takeDamage = [&] {
+        const long long damaged = source.TakeDamagedBytes();
+        if (damaged && !skipped) skippedAt = m_nCutStart + decoded;
+        skipped += damaged;
+        return damaged != 0;
+    };
 
     BOOL result = TRUE;
     while (run->IsRunning() && (!limited || remaining > 0)) {
@@ -105,9 +112,7 @@ BOOL CConversionTask::DecodeToRing()
         const int rc = mpg123_decode_frame(mh, nullptr, &audio, &done);
         if (rc == MPG123_OK) {
             source.ExpectNextFrame();
-            if (const long long damaged = source.TakeDamagedBytes()) {
-                if (!skipped) skippedAt = m_nCutStart + decoded;
-                skipped += damaged;
+            if (takeDamage()) {
                 goodFrames = 0;
             } else if (skipped && ++goodFrames >= kGoodFramesAfterDamage) {
                 reportSkip();
@@ -130,10 +135,7 @@ BOOL CConversionTask::DecodeToRing()
         break;
     }
     // Damage after the last frame shows only now (damage the reader gave up on is the error).
-    if (const long long damaged = source.GaveUp() ? 0 : source.TakeDamagedBytes()) {
-        if (!skipped) skippedAt = m_nCutStart + decoded;
-        skipped += damaged;
-    }
+    if (!source.GaveUp()) takeDamage();
     reportSkip();
     return result;
 }

@@ -18,8 +18,8 @@
 // The decoder also uses the reader to keep damage away from libmpg123. Where the bytes after a
 // frame are not the next frame, libmpg123 passes over a tag it knows, or else resynchronises on
 // the first four bytes that pass for a frame header and decodes what follows as audio; it checks
-// that such a header is followed by another one only at the very start of a stream. So when told
-// where the next frame should begin (ExpectNextFrame), the reader looks there as libmpg123 comes to
+// that such a header is followed by another one only at the very start of a stream. So after each
+// frame (ExpectNextFrame) the reader looks where the next one should begin as libmpg123 comes to
 // read it. A frame of the same stream, or a tag libmpg123 passes over, is the stream going on
 // (after a tag the reader looks again where it ends). A frame of another kind goes on only when
 // the stream confirms it: the file ends where it ends, or a frame of its kind or a tag begins
