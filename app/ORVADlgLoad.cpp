@@ -550,13 +550,15 @@ void CORVADlg::FinishLoadOnUiThread(LoadJob& job)
     }
     // Dropped files stay at the end in drop order; every other load sorts the whole list (the
     // list then posts WM_REPORT_SORTED, which sets the header's sort arrows). Both leave the
-    // list's drawing off: RestoreIdleState switches it on when the busy state ends, in a message
-    // of its own (switching it on after a load lays out the scroll bars for all the rows, and a
-    // repaint of a full list is a good part of what the window may take for one answer).
+    // list's drawing off (LeaveOff): RestoreIdleState switches it on when the busy state ends, in
+    // a message of its own (switching it on after a load lays out the scroll bars for all the
+    // rows, and a repaint of a full list is a good part of what the window may take for one
+    // answer).
+    const CReportCtrl::Drawing leftOffUntilRestoreIdleState = CReportCtrl::Drawing::LeaveOff;
     if (job.kind == LOAD_DROPPED)
-        m_wndList.ApplyStripeColors(FALSE, FALSE);
+        m_wndList.ApplyStripeColors(FALSE, leftOffUntilRestoreIdleState);
     else
-        m_wndList.SortByColumn(0, m_wndList.GetItemCount() - 1, TRUE, FALSE);
+        m_wndList.SortByColumn(0, m_wndList.GetItemCount() - 1, TRUE, leftOffUntilRestoreIdleState);
 }
 
 // ---------------------------------------------------------------------------------------------

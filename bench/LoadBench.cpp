@@ -482,7 +482,7 @@ int wmain(int argc, wchar_t** argv)
     keys[0].ascending = FALSE;
     list.SetSortKeys(keys);
     sortStart = Now();
-    list.SortByColumn(0, rows - 1, TRUE, FALSE);
+    list.SortByColumn(0, rows - 1, TRUE, CReportCtrl::Drawing::LeaveOff);
     const double alone = Now() - sortStart;
     list.SwitchDrawingOnInSteps();
     MainDlgSession::Pump(200);

@@ -16,10 +16,6 @@ const UINT WM_FILETREECTRLRENAMEREFUSED = ::RegisterWindowMessageW(L"FileTreeCtr
 
 namespace {
 
-// Expand Folder's step timer, and how long one step may go on before the window gets its turn.
-const UINT_PTR kExpandStepTimer = 0x4642;
-const DWORD kExpandStepMs = 30;
-
 const DWORD kDefaultHideFlags = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                 FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE;
 
@@ -377,120 +373,21 @@ void CFileTreeCtrl::ClearChildrenFlagIfEmpty(HTREEITEM hParent)
         SetChildrenFlag(hParent, 0);
 }
 
-void CFileTreeCtrl::ExpandBranch(HTREEITEM hItem, UINT nCode)
-{
-    // Depth first with a list of its own rather than by recursion: a deep tree cannot run out
-    // of stack. Links and junctions (reparse points; Wine reports a Unix link to a folder as one
-    // too) are not entered, as the file loader does not enter them: one that points back up
-    // would make the walk endless. A large branch takes many steps; between them the window
-    // paints and takes input, so the user can go on or stop it.
-    StopExpandBranch();
-    if (!hItem || !::IsWindow(m_hWnd))
-        return;
-    m_ExpandPending.assign(1, hItem);
-    m_hExpandTop = hItem;
-    m_nExpandCode = nCode;
-    // A small branch is done at once, with no step left for later.
-    ExpandBranchStep();
-    if (m_ExpandPending.empty())
-        return;
-    // A timer, not a posted message, brings the next step: its message comes only once no input
-    // and no painting are waiting, so the window answers the user between any two steps. Set
-    // with the shortest period, a step follows the last one as soon as the queue is empty.
-    m_bExpandTimer = SetTimer(kExpandStepTimer, USER_TIMER_MINIMUM, nullptr) != 0;
-    if (!m_bExpandTimer)
-    {
-        // No timer to be had: the branch is still expanded, in one go.
-        while (!m_ExpandPending.empty())
-            ExpandBranchStep();
-        return;
-    }
-    UpdateCursorShape();
-}
-
-void CFileTreeCtrl::StopExpandBranch()
-{
-    m_ExpandPending.clear();
-    m_hExpandTop = nullptr;
-    // A step that is running (something in it served messages) sees it and ends.
-    m_hExpandCurrent = nullptr;
-    if (m_bExpandTimer)
-    {
-        m_bExpandTimer = FALSE;
-        if (::IsWindow(m_hWnd))
-        {
-            KillTimer(kExpandStepTimer);
-            UpdateCursorShape();
-        }
-    }
-}
-
-void CFileTreeCtrl::ExpandBranchStep()
-{
-    if (m_bInExpandStep)
-        return;
-    m_bInExpandStep = TRUE;
-    const DWORD dwStart = ::GetTickCount();
-    do
-    {
-        HTREEITEM hNext = m_ExpandPending.back();
-        m_ExpandPending.pop_back();
-        if (!ItemHasChildren(hNext))
-            continue;
-        CFileTreeCtrlItemInfo* pItem = GetItemInfo(hNext);
-        if (hNext != m_hExpandTop && pItem && !pItem->FullPath.IsEmpty())
-        {
-            const DWORD dwAttributes = QueryAttributes(pItem->FullPath);
-            if (dwAttributes != INVALID_FILE_ATTRIBUTES && (dwAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-                continue;
-        }
-        m_hExpandCurrent = hNext;
-        Expand(hNext, m_nExpandCode);
-        // Removed while it was expanded, or the work was stopped meanwhile: nothing to go on with.
-        if (m_hExpandCurrent != hNext)
-            continue;
-        const size_t nFirst = m_ExpandPending.size();
-        for (HTREEITEM hChild = GetChildItem(hNext); hChild; hChild = GetNextSiblingItem(hChild))
-            m_ExpandPending.push_back(hChild);
-        std::reverse(m_ExpandPending.begin() + static_cast<std::ptrdiff_t>(nFirst), m_ExpandPending.end());
-    } while (!m_ExpandPending.empty() && ::GetTickCount() - dwStart < kExpandStepMs);
-    m_hExpandCurrent = nullptr;
-    m_bInExpandStep = FALSE;
-}
-
 void CFileTreeCtrl::OnTimer(UINT_PTR nIDEvent)
 {
-    if (nIDEvent != kExpandStepTimer)
-    {
+    if (!m_expandWalk.OnTimer(nIDEvent))
         CTreeCtrl::OnTimer(nIDEvent);
-        return;
-    }
-    // A step that serves messages (a box of the shell) gets no second step inside it: the list
-    // can be empty for a moment there while the folder it took is being expanded.
-    if (m_bInExpandStep)
-        return;
-    if (!m_ExpandPending.empty())
-        ExpandBranchStep();
-    if (m_ExpandPending.empty())
-        StopExpandBranch();
 }
 
 BOOL CFileTreeCtrl::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
 {
     // The cursor that says "working, and still taking input" while Expand Folder has steps left.
-    if (!m_ExpandPending.empty() && nHitTest == HTCLIENT)
+    if (m_expandWalk.IsRunning() && nHitTest == HTCLIENT)
     {
         ::SetCursor(::LoadCursorW(nullptr, IDC_APPSTARTING));
         return TRUE;
     }
     return CTreeCtrl::OnSetCursor(pWnd, nHitTest, message);
-}
-
-void CFileTreeCtrl::UpdateCursorShape()
-{
-    POINT pt;
-    if (::GetCursorPos(&pt) && ::WindowFromPoint(pt) == m_hWnd)
-        SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
 }
 
 void CFileTreeCtrl::ResetSpecialItems()
@@ -1191,7 +1088,7 @@ BOOL CFileTreeCtrl::OnItemExpanding(NMHDR* pNMHDR, LRESULT* pResult)
     else if (nAction == TVE_COLLAPSE)
     {
         // A collapse the user makes while Expand Folder runs ends it.
-        if (!m_bInExpandStep)
+        if (!m_expandWalk.IsInStep())
             StopExpandBranch();
         CWaitCursor wait;
         // The selection cannot stay in the branch that goes away: it moves to the collapsed item
@@ -1232,13 +1129,7 @@ BOOL CFileTreeCtrl::OnDeleteItem(NMHDR* pNMHDR, LRESULT* pResult)
             m_hDeletedSelection = hItem;
         ForgetItem(hItem);
         // Expand Folder must not come back to a removed item.
-        if (!m_ExpandPending.empty())
-            m_ExpandPending.erase(std::remove(m_ExpandPending.begin(), m_ExpandPending.end(), hItem),
-                                  m_ExpandPending.end());
-        if (m_hExpandCurrent == hItem)
-            m_hExpandCurrent = nullptr;
-        if (m_hExpandTop == hItem)
-            m_hExpandTop = nullptr;
+        m_expandWalk.ForgetItem(hItem);
     }
     *pResult = 0;
     return FALSE;

@@ -5,13 +5,13 @@
 #pragma once
 #include <afxwin.h>
 #include <atomic>
-#include <vector>
 #include <afxcmn.h>
 #include <afxmt.h>
 #include <afxtreectrl.h>
 #include <afxfilefind.h>
 #include <shlobj.h>
 #include <winnetwk.h>
+#include "FileTreeCtrlExpandWalk.h"
 #include "FileTreeCtrlItemInfo.h"
 
 // Registered message that the change watcher posts to the tree.
@@ -120,10 +120,11 @@ public:
     // Expand Folder: applies nCode to the item and to every folder below it. It goes a bounded
     // step at a time while the window keeps taking input; Esc, a new Expand Folder, a collapse, a
     // selection change, a rename or a refresh stops it, and what is expanded by then stays.
-    void ExpandBranch(HTREEITEM hItem, UINT nCode);
-    void StopExpandBranch();
+    // The walk itself is CFileTreeCtrlExpandWalk's.
+    void ExpandBranch(HTREEITEM hItem, UINT nCode) { m_expandWalk.Start(hItem, nCode); }
+    void StopExpandBranch() { m_expandWalk.Stop(); }
     // TRUE while an Expand Folder has folders left to expand.
-    BOOL IsExpandingBranch() const { return !m_ExpandPending.empty(); }
+    BOOL IsExpandingBranch() const { return m_expandWalk.IsRunning(); }
     BOOL IsItemExpanded(HTREEITEM hItem);
     BOOL HasChildrenFlag(HTREEITEM hItem);
     void SetChildrenFlag(HTREEITEM hItem, int nFlags);
@@ -252,14 +253,8 @@ protected:
     int m_nHistoryStepDepth = 0;
     BOOL m_bHistoryStepWasUpdating = FALSE;
 
-    // Expand Folder's work: the items still to be expanded (the next one at the back), the item
-    // it started at, the item the running step is expanding, and the code it applies.
-    std::vector<HTREEITEM> m_ExpandPending;
-    HTREEITEM m_hExpandTop = nullptr;
-    HTREEITEM m_hExpandCurrent = nullptr;
-    UINT m_nExpandCode = TVE_EXPAND;
-    BOOL m_bInExpandStep = FALSE;
-    BOOL m_bExpandTimer = FALSE;
+    // Expand Folder's walk, with its step timer (WM_TIMER) and the items it still has to visit.
+    CFileTreeCtrlExpandWalk m_expandWalk{*this};
 
     void PreSubclassWindow() override;
 
@@ -283,10 +278,6 @@ protected:
 private:
     static UINT MonitoringThreadEntry(LPVOID pParam);
     void ResetSpecialItems();
-    // One step of Expand Folder: folders until the step's time is up (at least one).
-    void ExpandBranchStep();
-    // Shows the cursor for the current state at once when the mouse rests over the tree.
-    void UpdateCursorShape();
     void ForgetItem(HTREEITEM hItem);
     void ClearChildrenFlagIfEmpty(HTREEITEM hParent);
     HTREEITEM FindServerParent(HTREEITEM hFindFrom) const;

@@ -319,7 +319,7 @@ BOOL CFileTreeCtrl::OnSelChanged(NMHDR* pNMHDR, LRESULT* pResult)
     BOOL bOldIsDead = hOld && hOld == m_hDeletedSelection;
     m_hDeletedSelection = nullptr;
     // Going to another item ends a running Expand Folder.
-    if (!m_bInExpandStep)
+    if (!m_expandWalk.IsInStep())
         StopExpandBranch();
     if (!hNew)
         return FALSE;

@@ -549,7 +549,7 @@ void CReportCtrl::SetCellBackColor(int nRow, int nColumn, COLORREF color, BOOL b
     OnOwnThread([=]() { SetCellColor(false, nRow, nColumn, color, bRedraw); });
 }
 
-void CReportCtrl::ApplyStripeColors(BOOL bHighlight, BOOL bDrawNow)
+void CReportCtrl::ApplyStripeColors(BOOL bHighlight, Drawing drawing)
 {
     OnOwnThread([=]() {
         SetRedrawFlag(FALSE);
@@ -572,7 +572,7 @@ void CReportCtrl::ApplyStripeColors(BOOL bHighlight, BOOL bDrawNow)
             for (int c = 0; c < columns; ++c)
                 pData->backColors[c] = StripeBackColor(r, c, sortColumn, bHighlight, record);
         }
-        if (!bDrawNow)
+        if (drawing == Drawing::LeaveOff)
             return;  // the caller switches drawing on (SwitchDrawingOnInSteps)
         SetRedrawFlag(TRUE);
         ::InvalidateRect(m_hWnd, NULL, TRUE);

@@ -100,10 +100,12 @@ public:
     void SetCellBackColor(int nRow, int nColumn, COLORREF color, BOOL bRedraw = TRUE);
     COLORREF GetCellTextColor(int nRow, int nColumn) const;
     COLORREF GetCellBackColor(int nRow, int nColumn) const;
-    // bDrawNow FALSE: drawing is left off, for a caller that switches it on later with
-    // SwitchDrawingOnInSteps (a load's end: its message must not keep the window busy for a
-    // whole repaint more).
-    void ApplyStripeColors(BOOL bHighlight, BOOL bDrawNow = TRUE);
+    // What a re-striping (and a sort, which ends with one) does with the list's drawing, which it
+    // switches off for its work: RepaintNow switches it on and draws the list at once; LeaveOff
+    // leaves it off for a caller that switches it on later with SwitchDrawingOnInSteps (a load's
+    // end: its message must not keep the window busy for a whole repaint more).
+    enum class Drawing { RepaintNow, LeaveOff };
+    void ApplyStripeColors(BOOL bHighlight, Drawing drawing = Drawing::RepaintNow);
     // Drawing off and on: WM_SETREDRAW (SetRedraw) switches it off, or on for a caller that
     // repaints; after a change of many rows with drawing off, this switches it on and the list is
     // drawn in steps, each a message of its own. Nothing when drawing is on. See CListDrawSwitch.
@@ -120,7 +122,7 @@ public:
     // layout, from any thread (the list's own thread does the work).
     void GetSortKeys(CSortKeyArray& keys) const;
     void SetSortKeys(const CSortKeyArray& keys);
-    void SortByColumn(int nFirst, int nLast, BOOL bHighlight, BOOL bDrawNow = TRUE);
+    void SortByColumn(int nFirst, int nLast, BOOL bHighlight, Drawing drawing = Drawing::RepaintNow);
     BOOL SortRange(int nFirst, int nLast, int nColumn, BOOL bAscending);
     int CompareItems(int nRow1, int nRow2, int nColumn, int nKeyIndex) const;
 

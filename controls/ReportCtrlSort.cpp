@@ -46,7 +46,7 @@ void CReportCtrl::SetSortKeys(const CSortKeyArray& keys)
     OnOwnThread([&]() { m_arrSortKeys.Copy(keys); });
 }
 
-void CReportCtrl::SortByColumn(int nFirst, int nLast, BOOL bHighlight, BOOL bDrawNow)
+void CReportCtrl::SortByColumn(int nFirst, int nLast, BOOL bHighlight, Drawing drawing)
 {
     OnOwnThread([=]() {
         g_bBusy = TRUE;
@@ -60,7 +60,7 @@ void CReportCtrl::SortByColumn(int nFirst, int nLast, BOOL bHighlight, BOOL bDra
         SortRange(nFirst, nLast, primary.column, primary.ascending);
         if (m_pNotifyWnd && m_pNotifyWnd->m_hWnd)
             ::PostMessageW(m_pNotifyWnd->m_hWnd, WM_REPORT_SORTED, primary.column, primary.ascending ? 1 : 0);
-        ApplyStripeColors(bHighlight, bDrawNow);
+        ApplyStripeColors(bHighlight, drawing);
         g_bBusy = FALSE;
     });
 }

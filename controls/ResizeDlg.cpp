@@ -508,36 +508,36 @@ HDWP CResizeDlg::RepositionControl(HDWP hdwp, AnchorInfo& info, UINT edgeMask, c
     if (!ComputeAnchoredRect(info, edgeMask, present, newClient.Size(), m_rcLastClient.Size(),
                              m_rcInitialClient.Size(), &r))
         return hdwp;
-    if (info.repaintOnMove) ::InvalidateRect(hCtl, nullptr, TRUE);
-    // Not drawn where it lands: OnSize draws the whole client area once the layout is done, and
-    // drawing here as well would paint every moved control twice per step (and copy its old
-    // pixels to the new place first).
+    // Not drawn where it lands (OnSize, the only caller, has the dialog's drawing off as well),
+    // whether or not the record asks for a repaint on a move: OnSize draws the whole client area
+    // once the layout is done, every moved control and the place it left with it. Drawing here as
+    // well would paint every moved control twice per step (and copy its old pixels to the new
+    // place first).
     const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW;
     if (hdwp) hdwp = ::DeferWindowPos(hdwp, hCtl, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, flags);
     if (!hdwp) {
         // The batch failed (and is gone): move this control, and the rest, one by one.
         ::SetWindowPos(hCtl, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, flags);
     }
-    if (info.repaintOnMove) {
-        InvalidateRect(&present, TRUE);
-        UpdateWindow();
-    }
     return hdwp;
 }
 
 // The repaint after a change of size is done here and nowhere else: the controls are moved
-// without drawing (the anchored ones here, the rest by LayOutUnanchored, the panes of a divider by
-// the divider), then the whole client area is drawn once, each control exactly once.
+// without drawing (the anchored ones by RepositionControl, the rest by LayOutUnanchored, the panes
+// of a divider by the divider), then the whole client area is drawn once, each control exactly
+// once.
 void CResizeDlg::OnSize(UINT nType, int cx, int cy)
 {
     CDialog::OnSize(nType, cx, cy);
     // Minimised, nothing changes; a later restore works from the size before.
     if (nType == SIZE_MINIMIZED) return;
-    // Drawing off while the controls move: some draw themselves at once when sized (a list view
-    // its scroll bars and header, a rebar its bands and their children), all of which is drawn
-    // over right after. WM_SETREDRAW only when shown: it would show a hidden window.
-    const BOOL drawingOff = IsWindowVisible();
-    if (drawingOff) SetRedraw(FALSE);
+    // Drawing off while the controls move: some draw themselves at once when moved or sized (a
+    // list view its scroll bars and header, a rebar its bands and their children, a bar its frame
+    // and background), all of which is drawn over right after. WM_SETREDRAW only when the dialog
+    // is shown: switching drawing on again would show a hidden window. (Switched off, the dialog
+    // counts as not visible, so the answer is taken once, here.)
+    const BOOL wasVisible = IsWindowVisible();
+    if (wasVisible) SetRedraw(FALSE);
     if (m_anchors.empty()) {
         m_nLastSizingEdge = 0;
     } else {
@@ -567,7 +567,7 @@ void CResizeDlg::OnSize(UINT nType, int cx, int cy)
     m_grip.SetVisible(!IsZoomed());
     m_grip.UpdatePosition(this);
     LayOutUnanchored();
-    if (drawingOff) SetRedraw(TRUE);
+    if (wasVisible) SetRedraw(TRUE);
     // Nothing above drew anything, and moved controls would otherwise keep the pixels they were
     // copied with; without WS_CLIPCHILDREN the dialog's erase would also paint over children that
     // never repaint (buttons and labels vanish, texts come out torn, group boxes keep stray

@@ -25,6 +25,8 @@ struct AnchorInfo {
     UINT topMode : 4;
     UINT bottomMode : 4;
     UINT excludeFromErase : 1;
+    // Kept as registered; the control and the place it left are drawn again after a move in any
+    // case, as CResizeDlg::OnSize draws its whole client area after every layout.
     UINT repaintOnMove : 1;
     RECT rect = {};  // stored position in the dialog's client coordinates
     double horizontalRatio = 0;
@@ -131,6 +133,7 @@ public:
 protected:
     BOOL OnInitDialog() override;
     BOOL PlacedItself() const override { return m_placement.m_bApplied; }
+    // Moves one anchored control (deferred into hdwp) without drawing it; OnSize draws after.
     HDWP RepositionControl(HDWP hdwp, AnchorInfo& info, UINT edgeMask, const CRect& newClient);
     // Places the children that no anchor moves, on every change of size but minimising, after
     // the anchored ones and before the one repaint of the client area: move them without drawing

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "MouseInput.h"
 #include "PaintCounter.h"
 #include "Processing.h"
+#include "ResizeDlg.h"
 #include "Screenshot.h"
 #include "Section.h"
 #include "TestAudio.h"
@@ -160,6 +163,13 @@ TEST(MainDlgDraw, SizingTheWindowWithTheMouseDrawsEverythingAgain)
 
 // Each step of a sizing draws every pane and bar exactly once (a paint of the full list costs as
 // much as a screenful of rows), sized by its corner with the mouse and by SetWindowPos alone.
+// Once means frames and backgrounds too, as one complete repaint of the window draws them. With
+// drawing left on while the controls move, the divider, the toolbar and the status bar get their
+// frame and background drawn at the new place as they move, and all of it again by the repaint
+// right after: twice the work, and bare bars wherever the screen shows what lies in between. Wine
+// hands a window's pixels to the X server only when its thread next looks at its queue, after the
+// repaint, so under Wine that in-between picture never reaches the screen: the test counts the
+// drawing messages instead of comparing pixels.
 TEST(MainDlgDraw, EachStepOfASizingDrawsEveryPaneOnce)
 {
     const std::wstring dir = FolderAmongMany(L"draw-steps", 70);
@@ -198,7 +208,21 @@ TEST(MainDlgDraw, EachStepOfASizingDrawsEveryPaneOnce)
     };
     const std::pair<HWND, const char*> panes[] = {
         {s.List(), "list"}, {s.Tree(), "tree"}, {s.ToolBar(), "toolbar"}, {s.StatusBar(), "status bar"}};
-    PaintCounter counts({s.Hwnd(), s.List(), s.Tree(), s.ToolBar(), s.StatusBar()});
+    const HWND divider = s.Dlg().m_wndDivider.m_hWnd;
+    PaintCounter counts({s.Hwnd(), s.List(), s.Tree(), s.ToolBar(), s.StatusBar(), divider});
+
+    // How often one complete repaint of the window draws the frame and the background of each
+    // pane and of the divider (a pane may ask its parent for its background as well).
+    std::vector<std::pair<HWND, const char*>> framed(std::begin(panes), std::end(panes));
+    framed.push_back({divider, "divider"});
+    const std::pair<UINT, const char*> drawings[] = {{WM_NCPAINT, "frames"}, {WM_ERASEBKGND, "backgrounds"}};
+    counts.Reset();
+    RedrawWindowAndChildren(s.Hwnd());
+    std::map<HWND, std::map<UINT, int>> once;
+    for (const auto& pane : framed)
+        for (const auto& drawing : drawings) once[pane.first][drawing.first] = counts.Count(pane.first, drawing.first);
+    ASSERT_GT(once[s.StatusBar()][WM_NCPAINT] + once[s.StatusBar()][WM_ERASEBKGND], 0);
+
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
         counts.Reset();
@@ -207,6 +231,10 @@ TEST(MainDlgDraw, EachStepOfASizingDrawsEveryPaneOnce)
         const int steps = counts.Count(s.Hwnd(), WM_SIZE);
         ASSERT_GT(steps, 1);
         for (const auto& pane : panes) EXPECT_EQ(counts.Count(pane.first), steps) << pane.second << " paints";
+        for (const auto& pane : framed)
+            for (const auto& drawing : drawings)
+                EXPECT_EQ(counts.Count(pane.first, drawing.first), steps * once[pane.first][drawing.first])
+                    << pane.second << " " << drawing.second << " over " << steps << " steps";
     }
 }
 

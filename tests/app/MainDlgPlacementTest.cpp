@@ -126,24 +126,46 @@ TEST(MainDlgPlacement, StoredPlacementsOpenUsableAndOnTheScreen)
     MainDlgState::WipeProfile();
 }
 
-// A stored maximised placement whose normal rectangle lies off the screen opens maximised, and a
-// restore then puts the window on the screen.
+// A stored maximised placement opens maximised, and a restore then puts the window on the screen
+// and usable, where the same normal place stored for a restored window opens. The place wholly off
+// the screen alone would not need the program's own fitting: Wine's SetWindowPlacement moves a
+// rectangle that lies wholly off every monitor to its nearest edge. The places partly off the
+// screen, larger than it or too small are left as they are by the system.
 TEST(MainDlgPlacement, MaximisedWithANormalPlaceOffTheScreenRestoresOnIt)
 {
-    MainDlgState::WipeProfile();
-    StorePlacement(RECT{-5000, -4000, -4200, -3400}, SW_SHOWMAXIMIZED);
-    MainDlgSession::Options options;
-    options.freshProfile = false;
-    MainDlgSession s(options);
-    ASSERT_TRUE(s.Open());
-    EXPECT_TRUE(::IsZoomed(s.Hwnd()));
-    ::ShowWindow(s.Hwnd(), SW_RESTORE);
-    MainDlgSession::Pump(50);
-    ASSERT_FALSE(::IsZoomed(s.Hwnd()));
-    const RECT shown = WindowRect(s.Hwnd());
-    EXPECT_TRUE(Inside(shown, WorkAreaOf(s.Hwnd()))) << Text(shown);
-    ExpectUsable(s);
-    s.Close();
+    const RECT work = storedplacement::PrimaryWorkArea();
+    const SIZE min = OpenedMinimum();
+    ASSERT_GT(min.cx, 0) << "the window sets no minimum size";
+    ASSERT_LE(min.cx + 80, work.right - work.left) << "the test needs a screen wider than the minimum";
+    ASSERT_LE(min.cy + 80, work.bottom - work.top);
+
+    std::vector<storedplacement::Case> cases = {
+        {"wholly off the screen: (-5000,-4000)-(-4200,-3400)",
+         [](const RECT&, SIZE) { return RECT{-5000, -4000, -4200, -3400}; }, nullptr}};
+    cases.insert(cases.end(), storedplacement::Cases().begin(), storedplacement::Cases().end());
+    for (const storedplacement::Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainDlgState::WipeProfile();
+        StorePlacement(c.stored(work, min), SW_SHOWMAXIMIZED);
+        MainDlgSession::Options options;
+        options.freshProfile = false;
+        MainDlgSession s(options);
+        ASSERT_TRUE(s.Open());
+        EXPECT_TRUE(::IsZoomed(s.Hwnd()));
+        ::ShowWindow(s.Hwnd(), SW_RESTORE);
+        MainDlgSession::Pump(50);
+        ASSERT_FALSE(::IsZoomed(s.Hwnd()));
+        const RECT shown = WindowRect(s.Hwnd());
+        EXPECT_TRUE(Inside(shown, WorkAreaOf(s.Hwnd()))) << Text(shown);
+        // Where Wine's own move leaves the wholly-off place is its affair; every other case opens
+        // where the same stored normal placement would.
+        if (&c != &cases.front()) {
+            EXPECT_EQ(storedplacement::Check(c, shown, WorkAreaOf(s.Hwnd()), storedplacement::TrackLimits(s.Hwnd())),
+                      L"");
+        }
+        ExpectUsable(s);
+        s.Close();
+    }
     MainDlgState::WipeProfile();
 }
 

@@ -1468,7 +1468,7 @@ TEST_F(ReportCtrlTest, DrawingLeftOffComesBackOnlyWhenSwitchedOnInSteps)
     };
     const WindowPicture before = grab();
 
-    list.SortByColumn(0, list.GetItemCount() - 1, TRUE, FALSE);
+    list.SortByColumn(0, list.GetItemCount() - 1, TRUE, CReportCtrl::Drawing::LeaveOff);
     ASSERT_EQ(list.GetItemText(0, 0), L"alpha.mp3");
     EXPECT_EQ(before.CountDifferences(grab()), 0) << "drawn while drawing was left off";
 

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "ControlsTestSupport.h"
+#include "PaintCounter.h"
+#include "Screenshot.h"
 
 namespace {
 
@@ -90,17 +94,19 @@ enum { IDC_EDIT = 1001, IDC_BUTTON = 1002, IDC_LABEL = 1003 };
 
 class CTestResizeDlg : public CResizeDlg {
 public:
-    CTestResizeDlg() : CResizeDlg(0, nullptr) {}
+    // flags: AddControl's flags for every control (bit 0 exclude from erase, bit 1 repaint on move).
+    explicit CTestResizeDlg(int flags = 0) : CResizeDlg(0, nullptr), m_nFlags(flags) {}
     BOOL OnInitDialog() override
     {
         CResizeDlg::OnInitDialog();
-        AddControl(IDC_EDIT, 0, 1, 0, 1, 0, -1, -1, -1, -1);
-        AddControl(IDC_BUTTON, 0, 2, 0, 2, 0, -1, -1, -1, -1);
-        AddControl(IDC_LABEL, 0, 1, 0, 0, 0, -1, -1, -1, -1);
+        AddControl(IDC_EDIT, 0, 1, 0, 1, m_nFlags, -1, -1, -1, -1);
+        AddControl(IDC_BUTTON, 0, 2, 0, 2, m_nFlags, -1, -1, -1, -1);
+        AddControl(IDC_LABEL, 0, 1, 0, 0, m_nFlags, -1, -1, -1, -1);
         // Registered again: one record, in the first place, with the later modes.
-        AddControl(IDC_LABEL, 0, 3, 0, 0, 0, 0.9, -1, -1, -1);
+        AddControl(IDC_LABEL, 0, 3, 0, 0, m_nFlags, 0.9, -1, -1, -1);
         return TRUE;
     }
+    const int m_nFlags;
 };
 
 DialogTemplateBuilder ResizableTemplate()
@@ -226,6 +232,35 @@ TEST(ResizeDialog, DraggingTheGripSizesTheDialog)
     EXPECT_EQ(after.Height(), before.Height() + 30);
     EXPECT_EQ(ChildRect(Item(dlg, IDC_BUTTON)), CRect(button.left - 30, button.top - 20, button.right - 30, button.bottom - 20));
     dlg.DestroyWindow();
+}
+
+// Whatever the flags of the records, every step of a sizing ends with each control drawn once
+// where it landed and nothing left of it where it was: the dialog draws its whole client area
+// after the moves, also for controls registered to repaint on a move.
+TEST(ResizeDialog, EachStepDrawsTheMovedControlsOnceAndNothingOfTheirOldPlaces)
+{
+    for (const int flags : {0, 1, 2, 3}) {
+        SCOPED_TRACE("flags " + std::to_string(flags));
+        DialogTemplateBuilder t = ResizableTemplate();
+        CTestResizeDlg dlg(flags);
+        ASSERT_TRUE(dlg.CreateIndirect(t.Get()));
+        dlg.SetWindowPos(&CWnd::wndTop, 100, 100, 0, 0, SWP_NOSIZE);
+        dlg.ShowWindow(SW_SHOW);
+        PumpFor(100);
+        ASSERT_TRUE(dlg.m_anchors[0].repaintOnMove == ((flags >> 1) & 1));
+        CRect win;
+        dlg.GetWindowRect(&win);
+        PaintCounter paints({Item(dlg, IDC_EDIT), Item(dlg, IDC_BUTTON), Item(dlg, IDC_LABEL)});
+        for (const CSize d : {CSize(120, 80), CSize(40, 30), CSize(-20, 10)}) {
+            paints.Reset();
+            dlg.SetWindowPos(nullptr, 0, 0, win.Width() + d.cx, win.Height() + d.cy, SWP_NOMOVE | SWP_NOZORDER);
+            PumpPending();
+            for (const int id : {IDC_EDIT, IDC_BUTTON, IDC_LABEL})
+                EXPECT_EQ(paints.Count(Item(dlg, id)), 1) << "control " << id << " at " << d.cx << " x " << d.cy;
+            EXPECT_LT(CountStalePixels(dlg.m_hWnd), 10) << d.cx << " x " << d.cy;
+        }
+        dlg.DestroyWindow();
+    }
 }
 
 TEST(ResizeDialog, MinimumTrackSizeAndLockedAxes)
