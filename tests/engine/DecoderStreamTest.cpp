@@ -41,22 +41,11 @@ Mp3Options Cbr(int kbps)
     o.kbps = kbps;
     return o;
 }
-Mp3Options Vbr()
+// CBR at 128 kbit/s with one option switched on.
+Mp3Options With(bool Mp3Options::*option)
 {
     Mp3Options o;
-    o.vbr = true;
-    return o;
-}
-Mp3Options Crc()
-{
-    Mp3Options o;
-    o.crc = true;
-    return o;
-}
-Mp3Options PlainStereo()
-{
-    Mp3Options o;
-    o.stereo = true;
+    o.*option = true;
     return o;
 }
 
@@ -132,10 +121,10 @@ TEST_F(DecoderStreams, ValidFilesDecodeAsLibmpg123DecodesThem)
         {"MPEG-1, then MPEG-2, then MPEG-2.5",
          {P(32000, 2), P(22050, 2, Cbr(64), 660.0), P(11025, 2, Cbr(32), 330.0)}},
         {"128 kbit/s then 320 kbit/s", {P(44100, 2), P(44100, 2, Cbr(320), 660.0)}},
-        {"VBR then CBR, with their info frames", {P(44100, 2, Vbr()), P(44100, 2, Cbr(128), 660.0)}},
-        {"plain stereo then joint stereo", {P(44100, 2, PlainStereo()), P(44100, 2, Cbr(128), 660.0)}},
+        {"VBR then CBR, with their info frames", {P(44100, 2, With(&Mp3Options::vbr)), P(44100, 2, Cbr(128), 660.0)}},
+        {"plain stereo then joint stereo", {P(44100, 2, With(&Mp3Options::stereo)), P(44100, 2, Cbr(128), 660.0)}},
         {"frames with a CRC, then without, then with",
-         {P(44100, 2, Crc()), P(44100, 2, Cbr(128), 660.0), P(44100, 2, Crc(), 880.0)}},
+         {P(44100, 2, With(&Mp3Options::crc)), P(44100, 2, Cbr(128), 660.0), P(44100, 2, With(&Mp3Options::crc), 880.0)}},
         {"all three tags at the end of one file", {T(v23utf16), P(44100, 2), T(Concat(Ape(2000, true), v1))}},
     };
     int k = 0;
