@@ -5,12 +5,18 @@
 #                             Music...) are private too instead of the user's home
 #   wine_env_stop             ends the prefix's wineserver and Xvfb, removes the private folders
 #   wine_link_cjk_font        lets the prefix's dialog fonts draw CJK characters
+#   wine_run COMMAND...       runs a Wine command (wine, wineboot, winepath) with the kernel's
+#                             address randomization off, as the tests run
 # SUNDRAL_WINE_KEEP=1 keeps the folder (for looking at a failed run).
 
 # Wine names Unix files in the character set of the locale: under the C/POSIX locale (a login
 # shell with no LANG, as a new account or a bare CI runner has) it cannot create or open a file
 # whose name is outside ASCII. C.UTF-8 is always there in Debian's libc.
 if [ "$(locale charmap 2>/dev/null)" = ANSI_X3.4-1968 ]; then export LC_ALL=C.UTF-8; fi
+
+# Runs a Wine command with the address space laid out the same each time: with the kernel's
+# address randomization, about one Wine start in 5,000 fails (see scripts/wine-test.sh).
+wine_run() { setarch "$(uname -m)" -R "$@"; }
 
 wine_env_start() {
   SUNDRAL_WINE_DIR=$(mktemp -d "${TMPDIR:-/tmp}/sundral-wine.XXXXXX")
@@ -44,7 +50,7 @@ wine_env_start() {
     export DISPLAY=:$(head -n1 "$SUNDRAL_WINE_DIR/display")
   fi
 
-  wineboot -i </dev/null >/dev/null 2>&1
+  wine_run wineboot -i </dev/null >/dev/null 2>&1
   wineserver -w
   # Keep a warm wineserver whose standard streams are detached from ours: otherwise Wine's own
   # background processes inherit the caller's output pipe, and every test waits on them. It must
@@ -55,13 +61,13 @@ wine_env_start() {
   cp -f /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
   wine_link_cjk_font
   # No window manager under Xvfb: let Wine draw no decorations it cannot manage.
-  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f </dev/null >/dev/null 2>&1
+  wine_run wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f </dev/null >/dev/null 2>&1
   # On our own Xvfb no window manager runs: Wine then waits about two seconds each time it hides a
   # managed window for a manager that never answers. Unmanaged windows hide at once.
   if [ -n "$xvfb" ]; then
-    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
+    wine_run wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
   fi
-  wine cmd /c exit </dev/null >/dev/null 2>&1
+  wine_run wine cmd /c exit </dev/null >/dev/null 2>&1
 }
 
 # Links the CJK font that the set-up installs (fonts-wqy-microhei) to the fonts that the program's
@@ -78,16 +84,16 @@ wine_link_cjk_font() {
   # names with whatever font it substitutes.
   for face in Tahoma 'Tahoma Bold' 'Microsoft Sans Serif' 'MS Sans Serif' 'Segoe UI'; do
     # A face without links yet has no value: the query fails, and the old list is empty.
-    old=$(wine reg query "$key" /v "$face" </dev/null 2>/dev/null | tr -d '\r' |
+    old=$(wine_run wine reg query "$key" /v "$face" </dev/null 2>/dev/null | tr -d '\r' |
           sed -n "s/^ *$face *REG_MULTI_SZ *//p") || old=
     case "$old" in *"$link"*) continue ;; esac
-    wine reg add "$key" /v "$face" /t REG_MULTI_SZ /d "$link${old:+\\0$old}" /f </dev/null >/dev/null 2>&1 || true
+    wine_run wine reg add "$key" /v "$face" /t REG_MULTI_SZ /d "$link${old:+\\0$old}" /f </dev/null >/dev/null 2>&1 || true
   done
   # Edit boxes (the list's rename editor) draw through Wine's Uniscribe, which does not follow the
   # links above: it takes the font for a script from its own fallback list, by the script's tag
   # (Han, Kana, Hangul, Bopomofo), and that list names fonts Wine doesn't have.
   # A prefix that has a fallback list of its own keeps it.
-  wine reg query 'HKCU\Software\Wine\Uniscribe\Fallback' </dev/null >/dev/null 2>&1 && return 0
+  wine_run wine reg query 'HKCU\Software\Wine\Uniscribe\Fallback' </dev/null >/dev/null 2>&1 && return 0
   local reg tag
   reg=$(mktemp "${TMPDIR:-/tmp}/sundral-cjk.XXXXXX.reg")
   {
@@ -97,7 +103,7 @@ wine_link_cjk_font() {
       printf '"%s"="WenQuanYi Micro Hei"\r\n' "$tag"
     done
   } >"$reg"
-  wine reg import "$(winepath -w "$reg" 2>/dev/null)" </dev/null >/dev/null 2>&1 || true
+  wine_run wine reg import "$(wine_run winepath -w "$reg" 2>/dev/null)" </dev/null >/dev/null 2>&1 || true
   rm -f "$reg"
 }
 

@@ -276,33 +276,35 @@ TEST(MainDlgLoad, StartUpSelectsAndListsTheLastFolderWhateverItsLetters)
     }
 }
 
-// Clicks the expand button (+/-) of a tree item with the real mouse.
+// Clicks the expand button (+/-) of a tree item with the real mouse, and waits until the item has
+// turned (or the time is up: the caller's checks then tell).
 void ClickExpandButton(HWND tree, HTREEITEM item)
 {
-    // On a busy machine the tree may still be settling (scrolled sideways to a deep selection,
-    // or laid out again after the window's last resize): look until the button is in view.
-    POINT at = {-1, 0};
+    // TVM_ENSUREVISIBLE also scrolls the tree sideways to show the whole label and some room after
+    // it, and leaves less than the icon's width on the label's left when the label is nearly as
+    // wide as the pane: the button is then out of view. The label is the temporary folder's name,
+    // which carries the process id, and the pane loses the vertical scroll bar's width when other
+    // tests' folders fill the temporary folder. Scroll back to the left edge, as the user would
+    // with the scroll bar; the tree takes a thumb position (Wine's ignores SB_LEFT).
+    TreeView_EnsureVisible(tree, item);
+    SendMessageW(tree, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0), 0);
     RECT text = {}, client = {};
+    GetClientRect(tree, &client);
+    ASSERT_TRUE(TreeView_GetItemRect(tree, item, &text, TRUE));
+    POINT at = {-1, (text.top + text.bottom) / 2};
     std::wstring flagsSeen;
-    MainDlgSession::PumpUntil([&] {
-        TreeView_EnsureVisible(tree, item);
-        SendMessageW(tree, WM_HSCROLL, SB_LEFT, 0);
-        GetClientRect(tree, &client);
-        flagsSeen.clear();
-        if (!TreeView_GetItemRect(tree, item, &text, TRUE)) return false;
-        at.y = (text.top + text.bottom) / 2;
-        for (int x = text.left - 1; x >= 0 && at.x < 0; --x) {
-            TVHITTESTINFO hit = {};
-            hit.pt = POINT{x, at.y};
-            const HTREEITEM found = TreeView_HitTest(tree, &hit);
-            if (found == item && (hit.flags & TVHT_ONITEMBUTTON)) at.x = x;
-            if (x % 8 == 0) flagsSeen += std::to_wstring(x) + L":" + (found == item ? L"" : L"other ") + std::to_wstring(hit.flags) + L" ";
-        }
-        return at.x >= 0;
-    });
+    for (int x = text.left - 1; x >= 0 && at.x < 0; --x) {
+        TVHITTESTINFO hit = {};
+        hit.pt = POINT{x, at.y};
+        const HTREEITEM found = TreeView_HitTest(tree, &hit);
+        if (found == item && (hit.flags & TVHT_ONITEMBUTTON)) at.x = x;
+        if (x % 8 == 0) flagsSeen += std::to_wstring(x) + L":" + (found == item ? L"" : L"other ") + std::to_wstring(hit.flags) + L" ";
+    }
     ASSERT_GE(at.x, 0) << "the item shows no expand button; client " << client.right << "x" << client.bottom
                        << ", text " << text.left << "," << text.top << "-" << text.right << "," << text.bottom
                        << ", hits " << std::string(flagsSeen.begin(), flagsSeen.end());
+    const auto expanded = [&] { return (TreeView_GetItemState(tree, item, TVIS_EXPANDED) & TVIS_EXPANDED) != 0; };
+    const bool wasExpanded = expanded();
     ClientToScreen(tree, &at);
     INPUT in[3] = {};
     const DWORD flags[3] = {MOUSEEVENTF_MOVE, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP};
@@ -313,6 +315,7 @@ void ClickExpandButton(HWND tree, HTREEITEM item)
         in[i].mi.dwFlags = flags[i] | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE;
     }
     SendInput(3, in, sizeof(INPUT));
+    MainDlgSession::PumpUntil([&] { return expanded() != wasExpanded; });
     MainDlgSession::Pump(100);
 }
 
