@@ -14,4 +14,4 @@ shift
 trap wine_env_stop EXIT
 wine_env_start $display --private-home
 cd "$build/bench"
-wine "./$program" "$@"
+wine_run wine "./$program" "$@"

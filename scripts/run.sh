@@ -12,13 +12,13 @@ if [ -n "${DISPLAY:-}" ]; then
   export WINEDEBUG=${WINEDEBUG:--all}
   . "$root/scripts/wine-env.sh"
   wine_link_cjk_font
-  exec wine "$build/Sundral/Sundral.exe" "$@"
+  exec setarch "$(uname -m)" -R wine "$build/Sundral/Sundral.exe" "$@"
 fi
 
 . "$root/scripts/wine-env.sh"
 trap wine_env_stop EXIT
 wine_env_start --xvfb
-wine "$build/Sundral/Sundral.exe" "$@" &
+wine_run wine "$build/Sundral/Sundral.exe" "$@" &
 app=$!
 sleep "${SUNDRAL_RUN_SECONDS:-8}"
 import -display "$DISPLAY" -window root "$build/screenshot.png" 2>/dev/null &&
