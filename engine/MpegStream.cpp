@@ -1,5 +1,6 @@
 #include "MpegStream.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -136,20 +137,24 @@ bool TagBeginsAt(const unsigned char* p, size_t room)
 long long TrailingTagBytes(const ReadAtFn& readAt, long long size)
 {
     long long end = size;
-    unsigned char b[32];
-    // ID3v1 only at the very end; the others in any order before it.
-    if (end >= 128 && readAt(end - 128, b, 3) == 3 && memcmp(b, "TAG", 3) == 0) end -= 128;
+    unsigned char b[128];
+    // ID3v1 only at the very end; the others in any order before it, each known by its last bytes.
     for (int guard = 0; guard < 16; ++guard) {
+        const long long n = std::min<long long>(end, sizeof(b));
+        if (n < 10 || readAt(end - n, b, size_t(n)) != n) break;
+        const unsigned char* tail = b + n;
         long long before = -1;
-        if (end >= 32 && readAt(end - 32, b, 32) == 32 && ApeTagSizeByFooter(b, 32)) {
-            before = end - ApeTagSizeByFooter(b, 32) - (ApeHasHeader(b) ? 32 : 0);
-        } else if (end >= 15 && readAt(end - 15, b, 15) == 15 && memcmp(b + 6, "LYRICS200", 9) == 0) {
+        if (guard == 0 && n == 128 && memcmp(b, "TAG", 3) == 0) {
+            before = end - 128;
+        } else if (n >= 32 && ApeTagSizeByFooter(tail - 32, 32)) {
+            before = end - ApeTagSizeByFooter(tail - 32, 32) - (ApeHasHeader(tail - 32) ? 32 : 0);
+        } else if (n >= 15 && memcmp(tail - 9, "LYRICS200", 9) == 0) {
             long long lyrics = 0;
-            for (int i = 0; i < 6 && lyrics >= 0; ++i)
-                lyrics = b[i] >= '0' && b[i] <= '9' ? lyrics * 10 + (b[i] - '0') : -1;
+            for (int i = 15; i > 9 && lyrics >= 0; --i)
+                lyrics = tail[-i] >= '0' && tail[-i] <= '9' ? lyrics * 10 + (tail[-i] - '0') : -1;
             if (lyrics >= 0) before = end - 15 - lyrics;
-        } else if (end >= 10 && readAt(end - 10, b, 10) == 10) {
-            if (const long long tag = Id3v2Size(b, 10, "3DI")) before = end - tag;
+        } else if (const long long tag = Id3v2Size(tail - 10, 10, "3DI")) {
+            before = end - tag;
         }
         if (before < 0 || before >= end) break;
         end = before;
@@ -159,16 +164,15 @@ long long TrailingTagBytes(const ReadAtFn& readAt, long long size)
 
 long long AnnouncedStreamBytes(const ReadAtFn& readAt, long long* frameAt)
 {
-    long long at = 0;
+    long long at = 0, n = 0;
     unsigned char b[64];
     for (int guard = 0; guard < 16; ++guard) {
-        const long long n = readAt(at, b, 10);
-        const long long tag = n == 10 ? Id3v2Size(b, 10, "ID3") : 0;
+        n = readAt(at, b, sizeof(b));
+        const long long tag = n >= 10 ? Id3v2Size(b, 10, "ID3") : 0;
         if (!tag) break;
         at += tag;
     }
     *frameAt = at;
-    const long long n = readAt(at, b, sizeof(b));
     if (n < 4) return -1;
     const CMpegFrameHeader h = CMpegFrameHeader::From(b);
     if (!h.Valid() || h.Layer() != 3) return -1;

@@ -347,6 +347,7 @@ TEST(FileProbe, LengthOfJoinedAndCutOffFilesIsWhatIsThere)
         {"tagged at both ends", Concat(Concat(v2, a), Concat(testaudio::Ape(2000, true), v1)), Ordinary},
         {"with Lyrics3 and an APE tag without its header",
          Concat(a, Concat(testaudio::Ape(2000, false), testaudio::Lyrics3(2))), Ordinary},
+        {"with an ID3v2.4 tag and its footer at the end", Concat(a, testaudio::Id3v2(4, 3, 0, true)), Ordinary},
         {"two parts joined", Concat(a, b), Joined},
         {"two tagged parts joined", Concat(Concat(Concat(v2, a), Concat(v1, v2)), Concat(b, v1)), Joined},
         {"a 48 kHz mono part joined to a 44.1 kHz stereo one", Concat(a, c), Joined, 8},
