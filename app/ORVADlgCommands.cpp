@@ -348,8 +348,8 @@ void CORVADlg::OnContextMenu(CWnd* pWnd, CPoint point)
 void CORVADlg::ShowListMenuFromKeyboard()
 {
     // The focused row stands for the row a right click hits: scrolled into view, and made the only
-    // selected row when it is not selected, as a right click on it would.
-    // The rows' part of the list: below the header.
+    // selected row when it is not selected, as a right click on it would. The menu goes inside
+    // the rows' part of the list, below the header.
     CRect view, header;
     m_wndList.GetClientRect(&view);
     const HWND headerWnd = ListView_GetHeader(m_wndList.m_hWnd);

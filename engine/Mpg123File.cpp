@@ -101,6 +101,10 @@ void CMpg123File::ExpectNextFrame()
 
 namespace {
 
+// The samples that libmpg123's own decoding delays the audio by, trimmed at the start together
+// with the encoder's delay when it decodes gaplessly.
+const long kDecoderDelay = 529;
+
 // Samples per channel in a frame of the kind `info` describes.
 long SamplesPerFrame(const mpg123_frameinfo& info)
 {
@@ -124,7 +128,7 @@ long long CMpg123File::CountedLength()
     long delay = -1;
     double unused = 0;
     mpg123_getstate(m_mh, MPG123_ENC_DELAY, &delay, &unused);
-    const long long begin = delay >= 0 && gaplessLength < announcedSamples ? delay + 529 : 0;
+    const long long begin = delay >= 0 && gaplessLength < announcedSamples ? delay + kDecoderDelay : 0;
     const long long end = std::min(begin + gaplessLength, announcedSamples);
     const double firstRate = info.rate;
 

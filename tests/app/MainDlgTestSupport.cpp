@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "AppGlobals.h"
+#include "KeyInput.h"
 #include "Settings.h"
 #include "SettingsFile.h"
 
@@ -398,16 +399,6 @@ void CALLBACK PopupMenuCatcher::OnTimer(HWND, UINT, UINT_PTR, DWORD)
         ::EndMenu();
         return;
     }
-    if (self.m_ticksInMenu == 1) {
-        std::vector<INPUT> input;
-        for (WORD key : self.m_keys)
-            for (DWORD flags : {DWORD(0), DWORD(KEYEVENTF_KEYUP)}) {
-                INPUT in = {};
-                in.type = INPUT_KEYBOARD;
-                in.ki.wVk = key;
-                in.ki.dwFlags = flags;
-                input.push_back(in);
-            }
-        ::SendInput(UINT(input.size()), input.data(), sizeof(INPUT));
-    }
+    if (self.m_ticksInMenu == 1)
+        for (WORD key : self.m_keys) ::PressKey(key);
 }
