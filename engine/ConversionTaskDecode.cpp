@@ -81,13 +81,19 @@ BOOL CConversionTask::DecodeToRing()
     int64_t skipped = 0;     // bytes skipped in the stretch being passed
     uint64_t skippedAt = 0;  // where it began, in samples from the start of the source
     int goodFrames = 0;      // frames since the last skip
+    // "hh:mm:ss" of a place in the audio, in samples from the start of the source.
+    const auto timeAt = [&](uint64_t samples) {
+        const uint64_t perSecond = uint64_t(uint32_t(m_nSrcRate)) * uint64_t(uint32_t(m_nSrcChannels));
+        const uint64_t at = perSecond ? samples / perSecond : 0;
+        CString text;
+        text.Format(L"%02u:%02u:%02u", unsigned(at / 3600), unsigned(at / 60 % 60), unsigned(at % 60));
+        return text;
+    };
     const auto reportSkip = [&] {
         if (!skipped) return;
-        const uint64_t perSecond = uint64_t(uint32_t(m_nSrcRate)) * uint64_t(uint32_t(m_nSrcChannels));
-        const uint64_t at = perSecond ? skippedAt / perSecond : 0;
         CString line;
-        line.Format(L"Skipped %lld bytes of damaged data at %02u:%02u:%02u of %s.", (long long)skipped,
-                    unsigned(at / 3600), unsigned(at / 60 % 60), unsigned(at % 60), (LPCWSTR)m_strSource);
+        line.Format(L"Skipped %lld bytes of damaged data at %s of %s.", (long long)skipped, (LPCWSTR)timeAt(skippedAt),
+                    (LPCWSTR)m_strSource);
         run->PostLog(line, LOG_INFO);
         skipped = 0;
     };
@@ -126,16 +132,24 @@ BOOL CConversionTask::DecodeToRing()
         // The output format is fixed, so a new format only means the frame is decoded next time.
         if (rc == MPG123_NEW_FORMAT) continue;
         if (rc != MPG123_DONE || source.GaveUp()) {
-            // A damaged stream: stop rather than hand on a short file as done.
+            // A damaged stream: stop rather than hand on a short file as done, and say where.
             CString line;
-            line.Format(L"An error occurred while decoding %s", (LPCWSTR)m_strSource);
+            if (source.GaveUp()) {
+                takeDamage();  // the stretch given up in, with the damage just before it
+                line.Format(L"An error occurred while decoding %s: more than %ld MB of damaged data at %s.",
+                            (LPCWSTR)m_strSource, kDamageLimit / (1024 * 1024), (LPCWSTR)timeAt(skippedAt));
+                skipped = 0;
+            } else {
+                line.Format(L"An error occurred while decoding %s at %s.", (LPCWSTR)m_strSource,
+                            (LPCWSTR)timeAt(m_nCutStart + decoded));
+            }
             run->Fail(line);
             result = FALSE;
         }
         break;
     }
-    // Damage after the last frame shows only now (damage the reader gave up on is the error).
-    if (!source.GaveUp()) takeDamage();
+    // Damage after the last frame shows only now.
+    takeDamage();
     reportSkip();
     return result;
 }

@@ -15,6 +15,11 @@ uint32_t LittleEndian32(const unsigned char* p)
     return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | uint32_t(p[0]);
 }
 
+// The largest frame libmpg123 reads (a free-format frame's next header lies within it).
+const int kLargestFrame = 3456;
+// The largest APE tag without a header that is searched for by its footer.
+const long long kLargestHeaderlessApeTag = 16 * 1024 * 1024;
+
 bool Begins(const unsigned char* p, size_t room, const char* text)
 {
     const size_t n = strlen(text);
@@ -70,6 +75,11 @@ bool CMpegFrameHeader::Valid() const
            BitrateIndex() != 0 && RateIndex() != 3;
 }
 
+bool CMpegFrameHeader::FreeFormat() const
+{
+    return (bits & 0xFFE00000u) == 0xFFE00000u && (bits >> 17 & 3) != 0 && BitrateIndex() == 0 && RateIndex() != 3;
+}
+
 long CMpegFrameHeader::Rate() const
 {
     static const long base[3] = {44100, 48000, 32000};
@@ -91,6 +101,17 @@ int CMpegFrameHeader::Size() const
     if (Layer() == 1) return int((12 * bitrate / Rate() + pad) * 4);
     if (Layer() == 3 && Lsf()) return int(72 * bitrate / Rate() + pad);
     return int(144 * bitrate / Rate() + pad);
+}
+
+int FreeFormatFrameSize(const unsigned char* p, size_t room)
+{
+    // What libmpg123 compares: sync, version, layer, bit rate (none), rate and channel mode. It
+    // looks from the fifth byte after the header on.
+    const uint32_t same = 0xFFE00000u | 0x00180000u | 0x00060000u | 0x0000F000u | 0x00000C00u | 0x000000C0u;
+    const uint32_t bits = BigEndian32(p);
+    for (size_t at = 5; at < size_t(kLargestFrame) + 5 && at + 4 <= room; ++at)
+        if ((BigEndian32(p + at) & same) == (bits & same)) return int(at);
+    return 0;
 }
 
 long long TagLibmpg123Passes(const unsigned char* p, size_t room)
@@ -185,4 +206,115 @@ long long AnnouncedStreamBytes(const ReadAtFn& readAt, long long* frameAt)
     if (flags & 1) field += 4;  // the frame count comes first
     if (!(flags & 2) || size_t(n) < field + 4) return -1;
     return int64_t(BigEndian32(b + field));
+}
+
+long long EndOfTagsAcross(const ReadAtFn& readAt, long long frameAt, long long frameEnd)
+{
+    if (frameEnd - frameAt <= 4) return 0;
+    const size_t body = size_t(frameEnd - frameAt - 4);
+    std::vector<unsigned char> b(body + 32);  // the frame's body and the first bytes after it
+    const long long got = readAt(frameAt + 4, b.data(), b.size());
+    for (size_t k = 0; got > 0 && k < body && k < size_t(got); ++k) {
+        if (!TagBeginsAt(&b[k], size_t(got) - k)) continue;
+        // Tags may follow one another (ID3v1, then the next part's ID3v2) up to the frame's end.
+        long long end = frameAt + 4 + (long long)k;
+        unsigned char head[32];
+        for (int guard = 0; end < frameEnd && guard < 16; ++guard) {
+            const long long n = readAt(end, head, sizeof(head));
+            const long long size = n > 0 ? TagAt(head, size_t(n)) : 0;
+            if (size <= 0) break;
+            end += size;
+        }
+        if (end >= frameEnd) return end;
+    }
+    return 0;
+}
+
+void CHeaderlessApeTags::Reset(ReadAtFn readAt, long long fileSize)
+{
+    m_readAt = std::move(readAt);
+    m_fileSize = fileSize;
+    m_searchedFrom = m_searchedTo = 0;
+    m_tags.clear();
+}
+
+bool CHeaderlessApeTags::ItemMayBeginAt(const unsigned char* p, size_t room)
+{
+    size_t key = 0;
+    for (size_t i = 8; i < room && i < 8 + 256; ++i, ++key) {
+        if (p[i] == 0) return key >= 2;
+        if (p[i] < 0x20 || p[i] > 0x7E) return false;
+    }
+    return false;
+}
+
+long long CHeaderlessApeTags::EndOfTagAt(long long at)
+{
+    // Asked for nearly always a little after the last time: the search goes on from where it was.
+    if (at < m_searchedFrom || at > m_searchedTo) {
+        m_tags.clear();
+        m_searchedFrom = m_searchedTo = at;
+    }
+    SearchUpTo(std::min(m_fileSize, at + kLargestHeaderlessApeTag));
+    for (const auto& tag : m_tags)
+        if (tag.first == at) return tag.second;
+    return 0;
+}
+
+void CHeaderlessApeTags::SearchUpTo(long long to)
+{
+    const long long kChunk = 1024 * 1024;
+    std::vector<unsigned char> b;
+    while (m_searchedTo < to) {
+        // A footer found here begins before `end`; its last bytes may lie after it.
+        const long long end = std::min(to, m_searchedTo + kChunk);
+        b.resize(size_t(end - m_searchedTo) + 31);
+        const long long n = m_readAt(m_searchedTo, b.data(), b.size());
+        for (size_t k = 0; n >= 32 && k + 32 <= size_t(n);) {
+            const void* a = memchr(&b[k], 'A', size_t(n) - 32 + 1 - k);
+            if (!a) break;
+            k = size_t(static_cast<const unsigned char*>(a) - b.data());
+            if (const long long size = ApeTagSizeByFooter(&b[k], size_t(n) - k)) {
+                const long long tagEnd = m_searchedTo + (long long)k + 32;
+                m_tags.emplace_back(tagEnd - size, tagEnd);
+            }
+            ++k;
+        }
+        if (n <= 0) {
+            m_searchedTo = to;
+            break;
+        }
+        m_searchedTo = end;
+    }
+}
+
+std::pair<long long, long long> RiffBytesAfterData(const ReadAtFn& readAt, long long fileSize)
+{
+    unsigned char b[12];
+    if (readAt(0, b, 12) != 12 || memcmp(b, "RIFF", 4) != 0 || memcmp(b + 8, "WAVE", 4) != 0) return {0, 0};
+    // A chunk: an id of four printable characters and the size of its body, padded to even.
+    struct Chunk {
+        bool data;
+        long long bodyEnd, next;
+    } chunk;
+    const auto chunkAt = [&](long long at) {
+        unsigned char c[8];
+        if (readAt(at, c, 8) != 8) return false;
+        for (int i = 0; i < 4; ++i)
+            if (c[i] < 0x20 || c[i] > 0x7E) return false;
+        const long long size = LittleEndian32(c + 4);
+        chunk.data = memcmp(c, "data", 4) == 0;
+        chunk.bodyEnd = at + 8 + size;
+        chunk.next = chunk.bodyEnd + (size & 1);
+        return true;
+    };
+    for (long long at = 12, guard = 0; guard < 64 && chunkAt(at); ++guard, at = chunk.next) {
+        if (!chunk.data) continue;
+        const long long dataEnd = chunk.bodyEnd;
+        if (dataEnd >= fileSize) return {0, 0};  // the stream runs to the end of the file
+        long long end = chunk.next;
+        for (int more = 0; more < 64 && end < fileSize && chunkAt(end); ++more) end = chunk.next;
+        return {dataEnd, std::min(end, fileSize)};
+    }
+    return {0, 0};
 }

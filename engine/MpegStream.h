@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <utility>
+#include <vector>
 
 // The four bytes of an MPEG audio frame header.
 struct CMpegFrameHeader {
@@ -28,6 +30,9 @@ struct CMpegFrameHeader {
 
     // A header that libmpg123 decodes and whose frame size is known (not free format).
     bool Valid() const;
+    // A header that libmpg123 decodes in free format: no bit rate, so the frame's size is known
+    // only by where the next header of its stream begins.
+    bool FreeFormat() const;
     long Rate() const;
     // The whole frame, header included, in bytes, as libmpg123 reads it; only for a Valid() header.
     int Size() const;
@@ -44,6 +49,11 @@ struct CStreamKind {
     bool operator==(const CStreamKind& o) const { return layer == o.layer && rate == o.rate && mono == o.mono; }
     bool operator!=(const CStreamKind& o) const { return !(*this == o); }
 };
+
+// The whole size of the free-format frame at `p` as libmpg123 takes it: up to the next header of
+// its stream (same version, layer, rate and channel mode, free format too) within the largest frame
+// it reads; 0 when none lies within `room`.
+int FreeFormatFrameSize(const unsigned char* p, size_t room);
 
 // Where libmpg123 finds `p` (`room` bytes of it at hand) where a frame header should be: the number
 // of bytes it passes over as a tag before it reads on (it may be more than `room`), or 0 when it
@@ -64,6 +74,39 @@ bool TagBeginsAt(const unsigned char* p, size_t room);
 
 // Reads up to `count` bytes at `offset` of a file; the number read, or -1.
 using ReadAtFn = std::function<long long(long long offset, void* buffer, size_t count)>;
+
+// A frame from `frameAt` to `frameEnd` that was cut short (an interrupted copy, an old splitter)
+// where the next part's tags begin inside it: the end of those tags when it lies at or after
+// `frameEnd`, else 0. libmpg123 reads the tags' first bytes as the frame's; the rest of them is
+// where it looks for the next frame.
+long long EndOfTagsAcross(const ReadAtFn& readAt, long long frameAt, long long frameEnd);
+
+// APE tags that end in a footer alone, as many taggers write them: nothing marks where such a tag
+// begins, and its footer may lie megabytes further on (a cover picture). The file is searched for
+// footers ahead of where a tag is asked for, each stretch of it once, as far as the largest tag
+// taken for one.
+class CHeaderlessApeTags {
+public:
+    // Searches the file of `fileSize` bytes that `readAt` reads, from the next call on.
+    void Reset(ReadAtFn readAt, long long fileSize);
+    // Whether an item of such a tag may begin at `p`: a key of 2 to 255 printable characters
+    // after the value's size and flags. Cheap; asked before EndOfTagAt, which may search.
+    static bool ItemMayBeginAt(const unsigned char* p, size_t room);
+    // The end of such a tag that begins at `at`, or 0.
+    long long EndOfTagAt(long long at);
+
+private:
+    void SearchUpTo(long long to);
+
+    ReadAtFn m_readAt;
+    long long m_fileSize = 0;
+    long long m_searchedFrom = 0, m_searchedTo = 0;          // the stretch searched for footers
+    std::vector<std::pair<long long, long long>> m_tags;  // the tags found there: begin and end
+};
+
+// The bytes of a RIFF/WAVE file after the data chunk that holds its MP3 stream (the chunk's pad
+// byte and the chunks after it), as {begin, end}; {0, 0} when the file is not so wrapped.
+std::pair<long long, long long> RiffBytesAfterData(const ReadAtFn& readAt, long long fileSize);
 
 // The bytes of the tags at the end of a file of `size` bytes (ID3v1, APE, Lyrics3, an ID3v2 tag
 // with a footer), in any order.

@@ -12,19 +12,26 @@ const size_t kFrameRoom = 2 * 2881 + 64;
 // How much of the file the damage check reads at a time.
 const size_t kWindow = 64 * 1024;
 
+// Whether `h` begins a frame that libmpg123 decodes as part of a stream of `kind`.
+bool FrameOfKind(const CMpegFrameHeader& h, const CStreamKind& kind)
+{
+    return (h.Valid() || h.FreeFormat()) && CStreamKind::Of(h) == kind;
+}
+
 // A frame the stream confirms: a valid one whose end is the end of the file (give or take bytes
-// too few to be anything), or where a frame of its kind or a tag begins.
+// too few to be anything), or where a frame of its kind or a tag begins. A free-format frame ends
+// where libmpg123 takes it to end: where the next header of its stream begins.
 bool ConfirmedFrame(const unsigned char* p, size_t room, bool atEnd)
 {
     if (room < 4) return false;
     const CMpegFrameHeader h = CMpegFrameHeader::From(p);
+    if (h.FreeFormat()) return FreeFormatFrameSize(p, room) > 0;
     if (!h.Valid()) return false;
     const size_t size = size_t(h.Size());
     if (size > room) return false;
     const size_t rest = room - size;
     if (rest < 4) return atEnd;
-    const CMpegFrameHeader next = CMpegFrameHeader::From(p + size);
-    return (next.Valid() && CStreamKind::Of(next) == CStreamKind::Of(h)) || TagBeginsAt(p + size, rest);
+    return FrameOfKind(CMpegFrameHeader::From(p + size), CStreamKind::Of(h)) || TagBeginsAt(p + size, rest);
 }
 
 }  // namespace
@@ -69,10 +76,11 @@ void CMpg123File::Close()
     m_file = INVALID_HANDLE_VALUE;
     m_size = m_pos = 0;
     m_osPos = -1;
-    m_expectedAt = m_failAt = -1;
+    m_frameAt = m_expectedAt = m_failAt = -1;
     m_bAfterTag = false;
     m_damaged = 0;
     m_blanks.clear();
+    m_riffTail = {0, 0};
 }
 
 long long CMpg123File::ReadAt(long long offset, void* buffer, size_t count)
@@ -87,13 +95,20 @@ long long CMpg123File::ReadAt(long long offset, void* buffer, size_t count)
     return n;
 }
 
+ReadAtFn CMpg123File::Reader()
+{
+    return [this](long long offset, void* buffer, size_t count) { return ReadAt(offset, buffer, count); };
+}
+
 void CMpg123File::ExpectNextFrame()
 {
     const long long at = mpg123_framepos_64(m_mh);
     mpg123_frameinfo info;
     m_bAfterTag = false;
     m_expectedAt = -1;
-    if (at >= 0 && mpg123_info(m_mh, &info) == MPG123_OK && info.bitrate > 0) {
+    m_frameAt = at;
+    // The frame's size as libmpg123 took it, also in free format, where the header gives none.
+    if (at >= 0 && mpg123_info(m_mh, &info) == MPG123_OK && info.framesize > 4) {
         m_expectedAt = at + info.framesize;
         m_kind = CStreamKind{info.layer, info.rate, info.mode == MPG123_M_MONO};
     }
@@ -165,6 +180,8 @@ bool CMpg123File::OpenStream()
     }
     m_size = size.QuadPart;
     m_pos = m_osPos = 0;
+    m_headerlessApeTags.Reset(Reader(), m_size);
+    m_riffTail = RiffBytesAfterData(Reader(), m_size);
     return mpg123_replace_reader_handle_64(m_mh, &Read, &Seek, nullptr) == MPG123_OK &&
            mpg123_open_handle_64(m_mh, this) == MPG123_OK;
 }
@@ -205,7 +222,7 @@ ssize_t CMpg123File::Read(void* handle, void* buffer, size_t count)
         const size_t off = size_t(self->m_expectedAt - at);
         const unsigned char* p = static_cast<const unsigned char*>(buffer) + off;
         const CMpegFrameHeader h = off + 4 <= size_t(done) ? CMpegFrameHeader::From(p) : CMpegFrameHeader();
-        if (h.Valid() && CStreamKind::Of(h) == self->m_kind)
+        if (FrameOfKind(h, self->m_kind))
             self->m_expectedAt = -1;
         else
             self->Inspect();
@@ -243,9 +260,12 @@ void CMpg123File::Inspect()
         m_bAfterTag = true;
         return;
     }
+    // A frame cut short before the next part's tags: libmpg123 has read their first bytes as the
+    // frame's, and looks for the next frame inside them.
+    const long long tagsEnd = !m_bAfterTag && m_frameAt >= 0 ? EndOfTagsAcross(Reader(), m_frameAt, from) : 0;
     long long damage = 0;
     bool gaveUp = false;
-    const long long resume = Resume(from, m_bAfterTag, &damage, &gaveUp);
+    const long long resume = Resume(std::max(from, tagsEnd), m_bAfterTag || tagsEnd > 0, &damage, &gaveUp);
     m_bAfterTag = false;
     // libmpg123 never reads far behind where it is: stretches well behind need no more checking.
     m_blanks.erase(std::remove_if(m_blanks.begin(), m_blanks.end(),
@@ -262,18 +282,11 @@ long long CMpg123File::Resume(long long from, bool afterTag, long long* damage, 
     long long base = 0;
     size_t n = 0;
     bool atEnd = false;
-    // APE tags that end in a footer alone begin with their first item: known by the footer.
-    std::vector<std::pair<long long, long long>> footerTags;
     const auto fill = [&](long long at) {
         base = at;
         const long long got = ReadAt(at, bytes.data(), bytes.size());
         n = got > 0 ? size_t(got) : 0;
         atEnd = n < bytes.size();
-        for (size_t k = 0; k + 32 <= n; ++k) {
-            if (bytes[k] != 'A') continue;
-            if (const long long size = ApeTagSizeByFooter(&bytes[k], n - k))
-                footerTags.emplace_back(at + (long long)k + 32 - size, at + (long long)k + 32);
-        }
     };
 
     long long q = from;
@@ -283,14 +296,14 @@ long long CMpg123File::Resume(long long from, bool afterTag, long long* damage, 
         if (q - base >= (long long)n) return base + (long long)n;  // the end of the file
         const unsigned char* p = &bytes[size_t(q - base)];
         const size_t room = n - size_t(q - base);
-        if (q == from && room >= 4) {
-            const CMpegFrameHeader h = CMpegFrameHeader::From(p);
-            if (h.Valid() && CStreamKind::Of(h) == m_kind) return q;
-        }
+        if (q == from && room >= 4 && FrameOfKind(CMpegFrameHeader::From(p), m_kind)) return q;
         if (ConfirmedFrame(p, room, atEnd)) return q;
         long long tag = TagAt(p, room);
-        for (const auto& footerTag : footerTags)
-            if (footerTag.first == q) tag = footerTag.second - q;
+        if (!tag && q >= m_riffTail.first && q < m_riffTail.second) tag = m_riffTail.second - q;
+        if (!tag && CHeaderlessApeTags::ItemMayBeginAt(p, room)) {
+            const long long end = m_headerlessApeTags.EndOfTagAt(q);
+            if (end > q) tag = end - q;
+        }
         if (tag > 0) {
             q += tag;
             afterTag = true;

@@ -26,6 +26,9 @@
 // there. Anything else reads as zeros up to the next frame that the stream confirms, tags and
 // all, for libmpg123's resynchronisation recognises no tags: it finds nothing to decode in the
 // zeros and goes on with that frame. The file's length and every offset stay as they are.
+// Of what reads as zeros, only damage is counted: not tags (those that begin inside a frame cut
+// short included, and APE tags known only by their footer, however far on that lies), nor the
+// zeros that pad a tag, nor the rest of a RIFF/WAVE wrapper after its data chunk.
 class CMpg123File {
 public:
     CMpg123File() = default;
@@ -45,11 +48,13 @@ public:
     // Reads `count` bytes at `offset` of the file as they are, leaving the stream where it was.
     // Fewer bytes at the end of the file; -1 when the file cannot be read.
     long long ReadAt(long long offset, void* buffer, size_t count);
+    // ReadAt as a function for the parsers of MpegStream.h.
+    ReadAtFn Reader();
     long long Size() const { return m_size; }
 
     // After the frame libmpg123 has just read: the next one should begin where it ends and be of
     // its kind. After kDamageLimit bytes of damage in one stretch the reader gives up: the file
-    // seems to end there. Free-format frames give no size, and switch the check off.
+    // seems to end there.
     void ExpectNextFrame();
     // The bytes of damage passed over since the last call (tags are not damage).
     long long TakeDamagedBytes();
@@ -84,10 +89,13 @@ private:
     long long m_size = 0;    // the file's size when opened
     long long m_pos = 0;     // where libmpg123 reads next
     long long m_osPos = -1;  // where the system's file pointer is; -1: not known
+    long long m_frameAt = -1;     // where the frame libmpg123 read last begins
     long long m_expectedAt = -1;  // where the next frame should begin; -1: nothing expected
     CStreamKind m_kind;           // the stream's kind there
     bool m_bAfterTag = false;     // a tag that libmpg123 passes over ends there
     long long m_failAt = -1;  // the file seems to end here; -1: at its end
     long long m_damaged = 0;  // damage passed over, not yet taken
     std::vector<std::pair<long long, long long>> m_blanks;  // stretches that read as zeros
+    CHeaderlessApeTags m_headerlessApeTags;            // found by their footers, searched ahead
+    std::pair<long long, long long> m_riffTail{0, 0};  // a RIFF/WAVE wrapper's bytes after the stream
 };

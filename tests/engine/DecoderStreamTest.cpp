@@ -12,6 +12,7 @@
 
 #include "EngineHarness.h"
 #include "MpegStream.h"
+#include "Mpg123File.h"
 #include "TestTags.h"
 
 using namespace enginetest;
@@ -49,17 +50,55 @@ Mp3Options With(bool Mp3Options::*option)
     return o;
 }
 
-// A file as bytes laid end to end: parts and tags.
+Mp3Options FreeFormat(int kbps)
+{
+    Mp3Options o;
+    o.kbps = kbps;
+    o.freeFormat = true;
+    return o;
+}
+
+// A file as bytes laid end to end: parts, parts cut short, and tags.
 struct Piece {
-    bool isPart;
+    enum Kind { Whole, CutShort, Tag, HiddenTag } kind;
     Part part;
+    size_t missing;  // a part cut short: the bytes its last frame lacks
     Bytes tag;
 };
 Piece P(int rate, int channels, Mp3Options options = Cbr(128), double freq = 440.0)
 {
-    return {true, {rate, channels, options, freq}, {}};
+    return {Piece::Whole, {rate, channels, options, freq}, 0, {}};
 }
-Piece T(const Bytes& tag) { return {false, {}, tag}; }
+// A part whose last frame lacks `missing` bytes, as an interrupted copy leaves it.
+Piece Cut(const Piece& whole, size_t missing) { return {Piece::CutShort, whole.part, missing, {}}; }
+Piece T(const Bytes& tag) { return {Piece::Tag, {}, 0, tag}; }
+// A tag that libmpg123 doesn't pass over by itself, holding bytes that pass for frames: it would
+// resynchronise on them and decode noise. What it should decode is what it decodes when the
+// bytes of the tag that it reads where a frame should begin are zeros.
+Piece Hidden(const Bytes& tag) { return {Piece::HiddenTag, {}, 0, tag}; }
+
+// Where the next frame should begin after the last whole frame header in `part`.
+size_t EndOfLastFrame(const Bytes& part)
+{
+    size_t end = 0;
+    for (size_t at = 0; at + 4 <= part.size();) {
+        const CMpegFrameHeader h = CMpegFrameHeader::From(&part[at]);
+        if (!h.Valid()) break;
+        end = at + size_t(h.Size());
+        at = end;
+    }
+    return end;
+}
+
+// MP3 bytes in a RIFF/WAVE file whose data chunk ends in its pad byte: an ID3v2 tag in front makes
+// their count odd.
+Bytes RiffWithPadByte(const Bytes& mp3)
+{
+    Bytes tag = Id3v2(3, 0);
+    if ((tag.size() + mp3.size()) % 2 == 0) tag = Id3v2(3, 0, 1);
+    return RiffWave(Concat(tag, mp3), false);
+}
+Bytes RiffWithList(const Bytes& mp3) { return RiffWave(mp3, true); }
 
 class DecoderStreams : public ::testing::Test {
 protected:
@@ -85,6 +124,19 @@ protected:
         return out;
     }
 
+    // The length in samples per channel that the frames of `path` give, as the file list counts it.
+    static long long CountedLength(const std::wstring& path, int rate, int channels)
+    {
+        mpg123_handle* mh = reinterpret_cast<mpg123_handle*>(g_hDecoder);
+        mpg123_format_none(mh);
+        mpg123_format(mh, rate, channels, MPG123_ENC_SIGNED_32);
+        CMpg123File file;
+        long r = 0;
+        int c = 0, e = 0;
+        if (!file.Open(mh, path.c_str()) || mpg123_getformat(mh, &r, &c, &e) != MPG123_OK) return -1;
+        return file.CountedLength();
+    }
+
     std::wstring m_dir;
 };
 
@@ -93,8 +145,10 @@ TEST_F(DecoderStreams, ValidFilesDecodeAsLibmpg123DecodesThem)
     struct Case {
         const char* name;
         std::vector<Piece> pieces;
+        Bytes (*wrap)(const Bytes&) = nullptr;  // what the file is wrapped in, if anything
     };
     const Bytes v1 = Id3v1(), v23utf16 = Id3v2(3, 1), v23latin = Id3v2(3, 0, 64);
+    const size_t kB = 1024;
     const Case cases[] = {
         {"ID3v2 and ID3v1 on both parts, UTF-16 text",
          {T(v23utf16), P(44100, 2), T(Concat(v1, v23utf16)), P(44100, 2, Cbr(128), 660.0), T(v1)}},
@@ -126,27 +180,56 @@ TEST_F(DecoderStreams, ValidFilesDecodeAsLibmpg123DecodesThem)
         {"frames with a CRC, then without, then with",
          {P(44100, 2, With(&Mp3Options::crc)), P(44100, 2, Cbr(128), 660.0), P(44100, 2, With(&Mp3Options::crc), 880.0)}},
         {"all three tags at the end of one file", {T(v23utf16), P(44100, 2), T(Concat(Ape(2000, true), v1))}},
+        // A part cut short (an interrupted copy, an old splitter) before a part whose ID3v2 tag
+        // carries a cover: the next frame should begin inside that tag, which began before it.
+        {"a part cut short before a 300 KB cover",
+         {Cut(P(44100, 2), 100), Hidden(Id3v2Picture(300 * kB)), P(44100, 2, Cbr(128), 660.0)}},
+        {"a part cut short before ID3v1 and a 1.5 MB cover",
+         {Cut(P(44100, 2), 200), Hidden(Concat(v1, Id3v2Picture(1536 * kB))), P(44100, 2, Cbr(128), 660.0)}},
+        {"a free-format part after a normal one", {P(44100, 2), P(44100, 2, FreeFormat(400), 660.0)}},
+        {"a normal part after a free-format one", {P(44100, 2, FreeFormat(400)), P(44100, 2, Cbr(128), 660.0)}},
+        {"an APE tag without a header and with a 200 KB cover between",
+         {P(44100, 2), Hidden(Ape(2000, false, 200 * kB)), P(44100, 2, Cbr(128), 660.0)}},
+        {"an APE tag without a header and with a 1.5 MB cover at the end",
+         {P(44100, 2), Hidden(Concat(Ape(2000, false, 1536 * kB), v1))}},
+        {"in a RIFF/WAVE file, with the data chunk's pad byte", {P(44100, 2)}, RiffWithPadByte},
+        {"in a RIFF/WAVE file, with a LIST chunk after the data", {P(44100, 2)}, RiffWithList},
     };
     int k = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Bytes file;
+        Bytes file, reference;
         double seconds = 0;
+        size_t frameEnd = 0;  // where the last part's last frame ends, as its header has it
         for (const Piece& piece : c.pieces) {
-            if (!piece.isPart) {
+            if (piece.kind == Piece::Tag || piece.kind == Piece::HiddenTag) {
+                const size_t at = file.size();
                 Append(file, piece.tag);
+                Append(reference, piece.tag);
+                if (piece.kind == Piece::HiddenTag)
+                    std::fill(reference.begin() + ptrdiff_t(std::max(at, frameEnd)), reference.end(), 0);
                 continue;
             }
-            Append(file, EncodePart(m_dir, piece.part));
+            Bytes part = EncodePart(m_dir, piece.part);
+            frameEnd = file.size() + EndOfLastFrame(part);
+            part.resize(part.size() - piece.missing);
+            Append(file, part);
+            Append(reference, part);
             seconds += 1.5;
         }
-        const Part& first = c.pieces[c.pieces[0].isPart ? 0 : 1].part;
+        if (c.wrap) {
+            file = c.wrap(file);
+            reference = c.wrap(reference);
+        }
+        const Part& first = c.pieces[c.pieces[0].kind == Piece::Whole || c.pieces[0].kind == Piece::CutShort ? 0 : 1].part;
         const std::wstring path = m_dir + L"\\joined" + std::to_wstring(++k) + L".mp3";
+        const std::wstring referencePath = m_dir + L"\\reference.mp3";
         WriteFileBytes(path, file);
+        WriteFileBytes(referencePath, reference);
 
-        Decoded reference;
-        ASSERT_TRUE(DecodeMp3As(path, first.rate, first.channels, &reference));
-        const std::vector<int32_t>& expected = reference.samples;
+        Decoded decoded;
+        ASSERT_TRUE(DecodeMp3As(referencePath, first.rate, first.channels, &decoded, file == reference ? 1024 * 1024 : -1));
+        const std::vector<int32_t>& expected = decoded.samples;
         // libmpg123 itself loses nothing of these files: every part is there.
         EXPECT_GE(double(expected.size()), 0.98 * seconds * first.rate * first.channels);
         RunRecord rec;
@@ -155,6 +238,13 @@ TEST_F(DecoderStreams, ValidFilesDecodeAsLibmpg123DecodesThem)
         EXPECT_TRUE(got == expected) << "the samples differ";
         EXPECT_EQ(rec.Errors(), 0) << testaudio::ToUtf8(rec.ErrorText());
         for (const LogLine& l : rec.logs) EXPECT_NE(l.text.find(L"Skipped "), 0u) << testaudio::ToUtf8(l.text);
+        // Counted frame by frame, as the file list counts such files, the length is what is decoded
+        // (within a few samples where libmpg123 converts the rate, which it rounds).
+        bool rateChanges = false;
+        for (const Piece& piece : c.pieces)
+            rateChanges = rateChanges || (piece.kind == Piece::Whole && piece.part.rate != first.rate);
+        EXPECT_NEAR(double(CountedLength(path, first.rate, first.channels) * first.channels), double(expected.size()),
+                    rateChanges ? 8.0 * first.channels : 0.0);
     }
 }
 
@@ -198,6 +288,40 @@ TEST_F(DecoderStreams, OneFrameWithABrokenSyncWordCostsThatFrameOnly)
         }
         EXPECT_EQ(skips, 1);
     }
+}
+
+// In free format the frame headers give no size; libmpg123 finds it once, by the next header. Its
+// frames are checked as any others: random bytes in such a stream are skipped, not decoded.
+TEST_F(DecoderStreams, DamageInAFreeFormatStreamIsSkippedAsInAnyOther)
+{
+    const Bytes clean = EncodePart(m_dir, {44100, 2, FreeFormat(400), 440.0});
+    const std::wstring cleanPath = m_dir + L"\\clean.mp3";
+    WriteFileBytes(cleanPath, clean);
+    RunRecord rec;
+    const std::vector<int32_t> whole = DecodeWithEngine(cleanPath, 44100, 2, &rec);
+    ASSERT_GT(whole.size(), 44100u * 2);
+
+    Bytes damaged = clean;
+    const Bytes garbage = PictureBytes(20 * 1024);
+    damaged.insert(damaged.begin() + ptrdiff_t(clean.size() / 2), garbage.begin(), garbage.end());
+    const std::wstring path = m_dir + L"\\damaged.mp3";
+    WriteFileBytes(path, damaged);
+    const std::vector<int32_t> got = DecodeWithEngine(path, 44100, 2, &rec);
+    EXPECT_EQ(rec.Errors(), 0) << testaudio::ToUtf8(rec.ErrorText());
+    // At most the frame the garbage went into is lost; nothing is made up of the garbage.
+    EXPECT_LE(got.size(), whole.size());
+    EXPECT_GE(got.size() + 1152 * 2, whole.size());
+    const size_t before = whole.size() / 2 - 2 * 1152 * 2;
+    ASSERT_GE(got.size(), before);
+    EXPECT_TRUE(std::equal(got.begin(), got.begin() + ptrdiff_t(before), whole.begin()));
+    int skips = 0;
+    for (const LogLine& l : rec.logs) {
+        long long bytes = 0;
+        if (swscanf(l.text.c_str(), L"Skipped %lld bytes", &bytes) != 1) continue;
+        ++skips;
+        EXPECT_GE(bytes, (long long)garbage.size());
+    }
+    EXPECT_EQ(skips, 1);
 }
 
 }  // namespace

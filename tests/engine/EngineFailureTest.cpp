@@ -525,10 +525,13 @@ TEST_F(EngineFailure, SourceThatCannotBeDecodedFurtherIsOneError)
     EXPECT_EQ(ListMp3(m_dir), expected);
     ASSERT_FALSE(rec.logs.empty());
     // Unless the run stopped between two pieces, the last line tells of the one removed.
+    // The error says where the damage begins in the audio, as a skip over damage does.
+    const std::wstring error = L"An error occurred while decoding " + src + L": more than 1 MB of damaged data at 00:00:03.";
     if (rec.logs.back().severity == LOG_INFO)
         EXPECT_EQ(rec.logs.back().text, L"Removed the unfinished file " + unfinished);
     else
-        EXPECT_EQ(rec.logs.back().text, L"An error occurred while decoding " + src);
+        EXPECT_EQ(rec.logs.back().text, error);
+    EXPECT_EQ(rec.ErrorText(), error + L"\n");
 }
 
 // Cuts the file to its first `bytes` bytes, as a download that broke off: the info tag in its

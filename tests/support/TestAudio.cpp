@@ -72,8 +72,9 @@ bool WriteMp3(const std::wstring& path, const Pcm& pcm, const Mp3Options& option
         lame_set_brate(gf.get(), options.kbps);
         lame_set_VBR(gf.get(), vbr_off);
     }
+    lame_set_free_format(gf.get(), options.freeFormat ? 1 : 0);
     lame_set_error_protection(gf.get(), options.crc ? 1 : 0);
-    lame_set_bWriteVbrTag(gf.get(), 1);
+    lame_set_bWriteVbrTag(gf.get(), options.freeFormat ? 0 : 1);  // LAME writes none in free format
     lame_set_quality(gf.get(), 5);
     if (lame_init_params(gf.get()) < 0) return false;
 
@@ -97,7 +98,7 @@ bool WriteMp3(const std::wstring& path, const Pcm& pcm, const Mp3Options& option
         int bytes = lame_encode_flush(gf.get(), out.data(), int(out.size()));
         ok = bytes >= 0 && fwrite(out.data(), 1, size_t(bytes), f) == size_t(bytes);
     }
-    if (ok) {
+    if (ok && !options.freeFormat) {
         // The info tag goes into the first frame, which the encoder left blank for it.
         size_t n = lame_get_lametag_frame(gf.get(), out.data(), out.size());
         ok = n > 0 && fseek(f, 0, SEEK_SET) == 0 && fwrite(out.data(), 1, n, f) == n;
@@ -153,11 +154,11 @@ bool DecodeMp3(const std::wstring& path, Decoded* out)
     });
 }
 
-bool DecodeMp3As(const std::wstring& path, int rate, int channels, Decoded* out)
+bool DecodeMp3As(const std::wstring& path, int rate, int channels, Decoded* out, long resyncLimit)
 {
     return Decode(path, out, [&](mpg123_handle* mh) {
         mpg123_format(mh, rate, channels, MPG123_ENC_SIGNED_32);
-        mpg123_param(mh, MPG123_RESYNC_LIMIT, 1024 * 1024, 0.0);
+        mpg123_param(mh, MPG123_RESYNC_LIMIT, resyncLimit, 0.0);
     });
 }
 

@@ -33,6 +33,7 @@ struct Mp3Options {
     bool vbr = false;     // LAME's variable bit rate instead
     bool crc = false;     // every frame with a CRC
     bool stereo = false;  // two channels as plain stereo rather than joint stereo
+    bool freeFormat = false;  // free format at `kbps`: the frame headers give no bit rate
 };
 
 // Encodes MP3 (CBR at `kbps` unless the options say otherwise); writes the info tag into the
@@ -43,8 +44,9 @@ bool WriteMp3(const std::wstring& path, const Pcm& pcm, const Mp3Options& option
 bool DecodeMp3(const std::wstring& path, Decoded* out);
 // Decodes a whole file as the program's decoder sets libmpg123 up, without what the program adds:
 // one output format (`rate` and `channels`, 32-bit; libmpg123 converts frames of other formats),
-// resynchronising through up to 1 MB. False when the file cannot be opened or decoded.
-bool DecodeMp3As(const std::wstring& path, int rate, int channels, Decoded* out);
+// resynchronising through up to `resyncLimit` bytes (-1: no limit). False when the file cannot be
+// opened or decoded.
+bool DecodeMp3As(const std::wstring& path, int rate, int channels, Decoded* out, long resyncLimit = 1024 * 1024);
 
 // A fresh, empty folder for one test, under the system's temporary folder.
 std::wstring TempDir(const std::wstring& name);

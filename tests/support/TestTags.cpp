@@ -1,9 +1,11 @@
 #include "TestTags.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <random>
 
 namespace testaudio {
 
@@ -102,23 +104,97 @@ Bytes Id3v1()
     return tag;
 }
 
-Bytes Ape(int version, bool header)
+Bytes PictureBytes(size_t count)
+{
+    std::mt19937 random(31);
+    Bytes bytes(count);
+    for (unsigned char& b : bytes) b = (unsigned char)(random() & 0xFF);
+    const unsigned char jpeg[] = {0xFF, 0xD8, 0xFF, 0xE0};
+    memcpy(bytes.data(), jpeg, std::min(count, sizeof(jpeg)));
+    return bytes;
+}
+
+Bytes Id3v2Picture(size_t pictureBytes)
+{
+    Bytes frames;
+    const Bytes title = Id3Text(0, "A chapter");
+    Append(frames, std::string("TIT2"));
+    BigEndian(frames, uint32_t(title.size()), 4);
+    frames.insert(frames.end(), {0, 0});
+    Append(frames, title);
+    Bytes picture{0};  // Latin-1 texts
+    Append(picture, std::string("image/jpeg"));
+    picture.insert(picture.end(), {0, 3, 0});  // no description of the front cover
+    Append(picture, PictureBytes(pictureBytes));
+    Append(frames, std::string("APIC"));
+    BigEndian(frames, uint32_t(picture.size()), 4);
+    frames.insert(frames.end(), {0, 0});
+    Append(frames, picture);
+    Bytes tag;
+    Append(tag, std::string("ID3"));
+    tag.insert(tag.end(), {3, 0, 0});
+    Synchsafe(tag, uint32_t(frames.size()));
+    Append(tag, frames);
+    return tag;
+}
+
+Bytes RiffWave(const Bytes& mp3, bool listChunk)
+{
+    const auto chunk = [](Bytes& to, const char* id, const Bytes& body) {
+        Append(to, std::string(id));
+        LittleEndian(to, uint32_t(body.size()));
+        Append(to, body);
+        if (body.size() % 2) to.push_back(0);  // chunks begin at even offsets
+    };
+    // WAVE_FORMAT_MPEGLAYER3: 44.1 kHz stereo at 128 kbit/s, as a MPEGLAYER3WAVEFORMAT.
+    Bytes format;
+    for (uint32_t v : {0x00020055u, 44100u, 16000u, 0x00000001u, 0x0001000Cu, 0x00000002u, 0x00010000u}) LittleEndian(format, v);
+    format.resize(30);
+    Bytes fact;
+    LittleEndian(fact, 0);
+    Bytes info;
+    Append(info, std::string("INFOISFT"));
+    LittleEndian(info, 14);
+    Append(info, std::string("Some encoder"));
+    info.insert(info.end(), {0, 0});
+    Bytes body;
+    Append(body, std::string("WAVE"));
+    chunk(body, "fmt ", format);
+    chunk(body, "fact", fact);
+    chunk(body, "data", mp3);
+    if (listChunk) chunk(body, "LIST", info);
+    Bytes riff;
+    chunk(riff, "RIFF", body);
+    return riff;
+}
+
+Bytes Ape(int version, bool header, size_t pictureBytes)
 {
     Bytes items;
-    for (const char* item : {"Title\0Part", "Artist\0Someone"}) {
-        const std::string key = item, value = item + key.size() + 1;
+    uint32_t count = 0;
+    const auto item = [&](const std::string& key, const Bytes& value, uint32_t flags) {
         LittleEndian(items, uint32_t(value.size()));
-        LittleEndian(items, 0);
+        LittleEndian(items, flags);
         Append(items, key);
         items.push_back(0);
         Append(items, value);
+        ++count;
+    };
+    item("Title", Bytes{'P', 'a', 'r', 't'}, 0);
+    item("Artist", Bytes{'S', 'o', 'm', 'e', 'o', 'n', 'e'}, 0);
+    if (pictureBytes) {
+        Bytes cover;
+        Append(cover, std::string("cover.jpg"));
+        cover.push_back(0);
+        Append(cover, PictureBytes(pictureBytes));
+        item("Cover Art (Front)", cover, 2);  // binary
     }
     const auto block = [&](bool isHeader) {
         Bytes b;
         Append(b, std::string("APETAGEX"));
         LittleEndian(b, uint32_t(version));
         LittleEndian(b, uint32_t(items.size() + 32));
-        LittleEndian(b, 2);
+        LittleEndian(b, count);
         LittleEndian(b, (header ? 0x80000000u : 0) | (isHeader ? 0x20000000u : 0));
         b.insert(b.end(), 8, 0);
         return b;
