@@ -100,6 +100,17 @@ Bytes RiffWithPadByte(const Bytes& mp3)
 }
 Bytes RiffWithList(const Bytes& mp3) { return RiffWave(mp3, true); }
 
+// The bytes of each "Skipped N bytes of damaged data ..." line of a run, in order.
+std::vector<long long> SkippedBytes(const RunRecord& rec)
+{
+    std::vector<long long> skips;
+    for (const LogLine& l : rec.logs) {
+        long long bytes = 0;
+        if (swscanf(l.text.c_str(), L"Skipped %lld bytes", &bytes) == 1) skips.push_back(bytes);
+    }
+    return skips;
+}
+
 class DecoderStreams : public ::testing::Test {
 protected:
     void SetUp() override
@@ -279,14 +290,7 @@ TEST_F(DecoderStreams, OneFrameWithABrokenSyncWordCostsThatFrameOnly)
         const size_t before = (i - 2) * kFrame;
         ASSERT_GE(got.size(), before);
         EXPECT_TRUE(std::equal(got.begin(), got.begin() + ptrdiff_t(before), whole.begin()));
-        int skips = 0;
-        for (const LogLine& l : rec.logs) {
-            long long bytes = 0;
-            if (swscanf(l.text.c_str(), L"Skipped %lld bytes", &bytes) != 1) continue;
-            ++skips;
-            EXPECT_EQ(bytes, (long long)(frames[i + 1] - frames[i]));
-        }
-        EXPECT_EQ(skips, 1);
+        EXPECT_EQ(SkippedBytes(rec), std::vector<long long>{(long long)(frames[i + 1] - frames[i])});
     }
 }
 
@@ -314,14 +318,9 @@ TEST_F(DecoderStreams, DamageInAFreeFormatStreamIsSkippedAsInAnyOther)
     const size_t before = whole.size() / 2 - 2 * 1152 * 2;
     ASSERT_GE(got.size(), before);
     EXPECT_TRUE(std::equal(got.begin(), got.begin() + ptrdiff_t(before), whole.begin()));
-    int skips = 0;
-    for (const LogLine& l : rec.logs) {
-        long long bytes = 0;
-        if (swscanf(l.text.c_str(), L"Skipped %lld bytes", &bytes) != 1) continue;
-        ++skips;
-        EXPECT_GE(bytes, (long long)garbage.size());
-    }
-    EXPECT_EQ(skips, 1);
+    const std::vector<long long> skips = SkippedBytes(rec);
+    ASSERT_EQ(skips.size(), 1u);
+    EXPECT_GE(skips[0], (long long)garbage.size());
 }
 
 }  // namespace
