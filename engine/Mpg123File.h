@@ -10,6 +10,27 @@
 #include "Mpg123Support.h"
 #include "MpegStream.h"
 
+// What the decoder makes of a stream, frame after frame: the samples per channel that libmpg123
+// decodes from each frame in the first frame's rate, less the encoder's delay and padding that it
+// trims from the frames the info frame announces. Every frame after those (the parts joined on
+// after the first) it decodes whole; a stream cut short keeps the delay trimmed at its start.
+class CDecodedLength {
+public:
+    // The trim, from the handle just opened; false when the stream announces no length.
+    bool Begin(mpg123_handle* mh);
+    // Counts frame `number` (libmpg123's count from the first frame of audio) of the kind `info`.
+    void Add(const mpg123_frameinfo& info, long long number);
+    // The samples decoded from the frames counted so far.
+    long long Samples() const;
+
+private:
+    long m_rate = 0;                 // the output rate: the first frame's
+    long long m_announcedFrames = 0;
+    long long m_begin = 0, m_end = 0;  // of the announced frames' samples, those kept
+    long long m_within = 0;          // samples of the announced frames counted, before the trim
+    long long m_after = 0;           // samples of the frames after them
+};
+
 // An MP3 file opened on a handle through our own 64-bit reader. The library's own open goes
 // through its 32-bit off_t and damages its heap on paths longer than MAX_PATH, so it is never
 // used: a file that the system refuses to open fails here with the system's reason.
@@ -57,12 +78,16 @@ public:
     bool GaveUp() const { return m_failAt >= 0; }
 
     // The stream's length in samples per channel, by its frames rather than by what its info
-    // frame announces: read (not decoded) from the first frame, which libmpg123 has read when it
-    // gave the format, to the end, as the decoder would decode them into the first frame's rate.
-    // Damage is passed over as the decoder does. The handle is left at the end of the stream.
+    // frame announces: read (not decoded) from the frame libmpg123 holds when it has given the
+    // format to the end, as the decoder would decode them into the first frame's rate. Damage is
+    // passed over as the decoder does. The handle is left at the end of the stream.
     long long CountedLength();
 
 private:
+    // Reads frames (not decoded) on from the one libmpg123 holds, each counted in `length`, until
+    // one ends past `sample` or the stream ends. Returns libmpg123's number of that frame (-1 at
+    // the end); `*before` receives the samples of the frames before it.
+    long long WalkFrames(CDecodedLength& length, long long sample, long long* before);
     bool OpenStream();
     static ssize_t Read(void* handle, void* buffer, size_t count);
     static long long Seek(void* handle, long long offset, int whence);
