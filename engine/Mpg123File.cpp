@@ -163,6 +163,7 @@ bool CDecodedLength::Begin(mpg123_handle* mh)
     m_begin = delay >= 0 && gaplessLength < announcedSamples ? delay + kDecoderDelay : 0;
     m_end = std::min(m_begin + gaplessLength, announcedSamples);
     m_within = m_after = 0;
+    m_bUniform = true;
     // Where the trimmed delay is longer than a frame (MPEG-2 and 2.5 frames are half as long),
     // libmpg123 holds a later frame than the first when it gives the format: it has passed over
     // those before, which lie wholly in the delay.
@@ -176,6 +177,7 @@ void CDecodedLength::Add(const mpg123_frameinfo& info, long long number)
     const long long samples = DecodedSamplesOf(info, number, m_rate);
     const bool announced = number < m_announcedFrames;
     (announced ? m_within : m_after) += samples;
+    m_bUniform = m_bUniform && announced && info.rate == m_rate;
 }
 
 long long CDecodedLength::Samples() const
@@ -210,6 +212,29 @@ long long CMpg123File::CountedLength()
     long long before = 0;
     WalkFrames(length, LLONG_MAX, &before);
     return length.Samples();
+}
+
+long long CMpg123File::SeekToSample(long long sample)
+{
+    CDecodedLength length;
+    if (!length.Begin(m_mh)) return mpg123_seek_64(m_mh, sample, SEEK_SET) < 0 ? -1 : 0;
+    // libmpg123 seeks back to a frame it has indexed and reads on from there: through the same
+    // blanks as on the way forward, however far behind, so that it finds the same frames.
+    const CResyncThroughBlanksOnly resync(m_mh);
+    m_bKeepBlanks = true;
+    long long before = 0;
+    const long long frame = WalkFrames(length, sample, &before);
+    long long drop = 0;
+    bool sought = true;
+    if (frame >= 0 && length.Uniform()) {
+        sought = mpg123_seek_64(m_mh, sample, SEEK_SET) >= 0;
+    } else if (frame >= 0) {
+        sought = mpg123_seek_frame_64(m_mh, frame, SEEK_SET) >= 0;
+        drop = sample - before;
+    }
+    m_bKeepBlanks = false;
+    m_damaged = 0;  // damage before the sample is not what the decoder passes over
+    return sought ? drop : -1;
 }
 
 long long CMpg123File::TakeDamagedBytes()
@@ -312,7 +337,9 @@ void CMpg123File::Inspect()
     m_bAfterTag = false;
     // libmpg123 never reads far behind where it is: stretches well behind need no more checking.
     m_blanks.erase(std::remove_if(m_blanks.begin(), m_blanks.end(),
-                                  [&](const std::pair<long long, long long>& b) { return b.second + (long long)kWindow < from; }),
+                                  [&](const std::pair<long long, long long>& b) {
+                                      return !m_bKeepBlanks && b.second + (long long)kWindow < from;
+                                  }),
                    m_blanks.end());
     if (resume > from) m_blanks.emplace_back(from, resume);
     m_damaged += damage;

@@ -22,6 +22,9 @@ public:
     void Add(const mpg123_frameinfo& info, long long number);
     // The samples decoded from the frames counted so far.
     long long Samples() const;
+    // Whether libmpg123's own sample seek finds the frames counted so far where they are: every
+    // one had the first frame's rate and none lay past the announced frames.
+    bool Uniform() const { return m_bUniform; }
 
 private:
     long m_rate = 0;                 // the output rate: the first frame's
@@ -29,6 +32,7 @@ private:
     long long m_begin = 0, m_end = 0;  // of the announced frames' samples, those kept
     long long m_within = 0;          // samples of the announced frames counted, before the trim
     long long m_after = 0;           // samples of the frames after them
+    bool m_bUniform = true;
 };
 
 // An MP3 file opened on a handle through our own 64-bit reader. The library's own open goes
@@ -82,6 +86,14 @@ public:
     // format to the end, as the decoder would decode them into the first frame's rate. Damage is
     // passed over as the decoder does. The handle is left at the end of the stream.
     long long CountedLength();
+    // Puts the stream where the decoder decodes `sample` (per channel, counted as CountedLength
+    // counts) next, from just after the open. libmpg123's own sample seek takes every frame for
+    // one of the first frame's rate, and the stream for one part with one trimmed end; where a
+    // frame of another rate, or a part's trimmed end, comes before the sample, the stream goes to
+    // the frame that holds it instead. Returns the samples per channel to drop of what is decoded
+    // next before `sample` comes; -1 when libmpg123 fails to seek. A sample past the end leaves
+    // the stream at its end.
+    long long SeekToSample(long long sample);
 
 private:
     // Reads frames (not decoded) on from the one libmpg123 holds, each counted in `length`, until
@@ -115,4 +127,6 @@ private:
     long long m_failAt = -1;  // the file seems to end here; -1: at its end
     long long m_damaged = 0;  // damage passed over, not yet taken
     std::vector<std::pair<long long, long long>> m_blanks;  // stretches that read as zeros
+    // Stretches far behind are kept while a seek may take libmpg123 back to them.
+    bool m_bKeepBlanks = false;
 };
