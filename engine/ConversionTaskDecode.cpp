@@ -6,6 +6,7 @@
 
 #include <mpg123.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -63,11 +64,15 @@ BOOL CConversionTask::DecodeToRing()
 
     const bool limited = m_nCutLength != 0 && run->m_nMode == CONV_MODE_SPLIT;
     int64_t remaining = limited ? int64_t(m_nCutLength) : INT64_MAX;
+    // Interleaved samples decoded before the cut start that the seek could not pass over.
+    uint64_t toDrop = 0;
     if (m_nCutLength != 0 && m_nSrcChannels > 0) {
-        if (mpg123_seek_64(mh, int64_t(m_nCutStart / uint64_t(m_nSrcChannels)), SEEK_SET) < 0) {
+        const long long drop = source.SeekToSample((long long)(m_nCutStart / uint64_t(m_nSrcChannels)));
+        if (drop < 0) {
             PostMpg123Trouble(run, mh);
             return FALSE;
         }
+        toDrop = uint64_t(drop) * uint64_t(m_nSrcChannels);
     }
 
     // Once the stream is under way, the reader finds damage (see CMpg123File): it blanks what lies
@@ -123,8 +128,15 @@ BOOL CConversionTask::DecodeToRing()
             } else if (skipped && ++goodFrames >= kGoodFramesAfterDamage) {
                 reportSkip();
             }
-            const uint32_t n = uint32_t(done / 4);
-            g_pDecoderRing->Write(reinterpret_cast<const int32_t*>(audio), n);
+            uint32_t n = uint32_t(done / 4);
+            const int32_t* samples = reinterpret_cast<const int32_t*>(audio);
+            if (toDrop) {
+                const uint32_t dropped = uint32_t(std::min<uint64_t>(toDrop, n));
+                samples += dropped;
+                n -= dropped;
+                toDrop -= dropped;
+            }
+            g_pDecoderRing->Write(samples, n);
             if (limited) remaining -= n;
             decoded += n;
             continue;

@@ -1,7 +1,7 @@
 #include "Mpg123File.h"
 
 #include <algorithm>
-#include <cmath>
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -127,41 +127,129 @@ long SamplesPerFrame(const mpg123_frameinfo& info)
     return info.layer == 3 && info.version != MPG123_1_0 ? 576 : 1152;
 }
 
+// Samples per channel that libmpg123 decodes from frame `number` of the kind `info` into `rate`:
+// the frame's own at its rate, a half or a quarter of them through its 2:1 and 4:1 down-samplers,
+// else through its N-to-M resampler. That one steps in fixed point with 15 fraction bits, and at
+// each change of rate sets its phase as if every frame before had had the new rate, so what a
+// frame gives follows from its number alone.
+long long DecodedSamplesOf(const mpg123_frameinfo& info, long long number, long rate)
+{
+    const long long frame = SamplesPerFrame(info);
+    if (info.rate == rate) return frame;
+    if (info.rate >> 1 == rate) return frame / 2;
+    if (info.rate >> 2 == rate) return frame / 4;
+    const long long one = 32768;
+    const long long step = (long long)rate * one / info.rate;
+    const long long phase = (one / 2 + (number * frame % one) * step) % one;
+    return (phase + frame * step) / one;
+}
+
+// libmpg123 resynchronises only through what the reader blanks, as when decoding, while one of
+// these lives.
+class CResyncThroughBlanksOnly {
+public:
+    explicit CResyncThroughBlanksOnly(mpg123_handle* mh) : m_mh(mh)
+    {
+        double unused = 0;
+        mpg123_getparam(m_mh, MPG123_RESYNC_LIMIT, &m_limit, &unused);
+        mpg123_param(m_mh, MPG123_RESYNC_LIMIT, -1, 0.0);
+    }
+    ~CResyncThroughBlanksOnly() { mpg123_param(m_mh, MPG123_RESYNC_LIMIT, m_limit, 0.0); }
+
+private:
+    mpg123_handle* m_mh;
+    long m_limit = 0;
+};
+
 }  // namespace
 
-long long CMpg123File::CountedLength()
+bool CDecodedLength::Begin(mpg123_handle* mh)
 {
-    // libmpg123 decodes the frames that the info frame announces with the encoder's delay and
-    // padding trimmed (the length it gives), and every frame after them whole: the parts joined
-    // on after the first. A stream cut short keeps the delay trimmed at its start.
-    const long long announcedFrames = mpg123_framelength_64(m_mh);
-    const long long gaplessLength = mpg123_length_64(m_mh);
+    m_announcedFrames = mpg123_framelength_64(mh);
+    const long long gaplessLength = mpg123_length_64(mh);
     mpg123_frameinfo info;
-    if (announcedFrames <= 0 || gaplessLength < 0 || mpg123_info(m_mh, &info) != MPG123_OK || info.rate <= 0)
-        return gaplessLength;
-    const long long announcedSamples = announcedFrames * SamplesPerFrame(info);
+    if (m_announcedFrames <= 0 || gaplessLength < 0 || mpg123_info(mh, &info) != MPG123_OK || info.rate <= 0)
+        return false;
+    m_rate = info.rate;
+    const long long announcedSamples = m_announcedFrames * SamplesPerFrame(info);
     long delay = -1;
     double unused = 0;
-    mpg123_getstate(m_mh, MPG123_ENC_DELAY, &delay, &unused);
-    const long long begin = delay >= 0 && gaplessLength < announcedSamples ? delay + kDecoderDelay : 0;
-    const long long end = std::min(begin + gaplessLength, announcedSamples);
-    const double firstRate = info.rate;
+    mpg123_getstate(mh, MPG123_ENC_DELAY, &delay, &unused);
+    m_begin = delay >= 0 && gaplessLength < announcedSamples ? delay + kDecoderDelay : 0;
+    m_end = std::min(m_begin + gaplessLength, announcedSamples);
+    m_within = m_after = 0;
+    m_bUniform = true;
+    // Where the trimmed delay is longer than a frame (MPEG-2 and 2.5 frames are half as long),
+    // libmpg123 holds a later frame than the first when it gives the format: it has passed over
+    // those before, which lie wholly in the delay.
+    const long long held = mpg123_tellframe_64(mh);
+    for (long long number = 0; number < held; ++number) Add(info, number);
+    return true;
+}
 
-    // libmpg123 resynchronises only through what the reader blanks, as when decoding.
-    long limit = 0;
-    mpg123_getparam(m_mh, MPG123_RESYNC_LIMIT, &limit, &unused);
-    mpg123_param(m_mh, MPG123_RESYNC_LIMIT, -1, 0.0);
-    long long frames = 0;
-    double within = 0, after = 0;  // samples of the announced frames and of those after them
+void CDecodedLength::Add(const mpg123_frameinfo& info, long long number)
+{
+    const long long samples = DecodedSamplesOf(info, number, m_rate);
+    const bool announced = number < m_announcedFrames;
+    (announced ? m_within : m_after) += samples;
+    m_bUniform = m_bUniform && announced && info.rate == m_rate;
+}
+
+long long CDecodedLength::Samples() const
+{
+    return std::max(0LL, std::min(m_within, m_end) - m_begin) + m_after;
+}
+
+long long CMpg123File::WalkFrames(CDecodedLength& length, long long sample, long long* before)
+{
+    long long found = -1;
+    mpg123_frameinfo info;
     for (int rc = MPG123_OK; rc == MPG123_OK || rc == MPG123_NEW_FORMAT; rc = mpg123_framebyframe_next(m_mh)) {
         if (mpg123_info(m_mh, &info) != MPG123_OK || info.rate <= 0) break;
         ExpectNextFrame();
-        (frames++ < announcedFrames ? within : after) += SamplesPerFrame(info) * firstRate / info.rate;
+        *before = length.Samples();
+        const long long number = mpg123_tellframe_64(m_mh);
+        length.Add(info, number);
+        if (length.Samples() > sample) {
+            found = number;
+            break;
+        }
     }
-    mpg123_param(m_mh, MPG123_RESYNC_LIMIT, limit, 0.0);
     m_expectedAt = -1;
-    const long long kept = std::min((long long)std::llround(within), end) - begin;
-    return std::max(0LL, kept) + std::llround(after);
+    return found;
+}
+
+long long CMpg123File::CountedLength()
+{
+    CDecodedLength length;
+    if (!length.Begin(m_mh)) return mpg123_length_64(m_mh);
+    const CResyncThroughBlanksOnly resync(m_mh);
+    long long before = 0;
+    WalkFrames(length, LLONG_MAX, &before);
+    return length.Samples();
+}
+
+long long CMpg123File::SeekToSample(long long sample)
+{
+    CDecodedLength length;
+    if (!length.Begin(m_mh)) return mpg123_seek_64(m_mh, sample, SEEK_SET) < 0 ? -1 : 0;
+    // libmpg123 seeks back to a frame it has indexed and reads on from there: through the same
+    // blanks as on the way forward, however far behind, so that it finds the same frames.
+    const CResyncThroughBlanksOnly resync(m_mh);
+    m_bKeepBlanks = true;
+    long long before = 0;
+    const long long frame = WalkFrames(length, sample, &before);
+    long long drop = 0;
+    bool sought = true;
+    if (frame >= 0 && length.Uniform()) {
+        sought = mpg123_seek_64(m_mh, sample, SEEK_SET) >= 0;
+    } else if (frame >= 0) {
+        sought = mpg123_seek_frame_64(m_mh, frame, SEEK_SET) >= 0;
+        drop = sample - before;
+    }
+    m_bKeepBlanks = false;
+    m_damaged = 0;  // damage before the sample is not what the decoder passes over
+    return sought ? drop : -1;
 }
 
 long long CMpg123File::TakeDamagedBytes()
@@ -269,7 +357,9 @@ void CMpg123File::Inspect()
     m_bAfterTag = false;
     // libmpg123 never reads far behind where it is: stretches well behind need no more checking.
     m_blanks.erase(std::remove_if(m_blanks.begin(), m_blanks.end(),
-                                  [&](const std::pair<long long, long long>& b) { return b.second + (long long)kWindow < from; }),
+                                  [&](const std::pair<long long, long long>& b) {
+                                      return !m_bKeepBlanks && b.second + (long long)kWindow < from;
+                                  }),
                    m_blanks.end());
     if (resume > from) m_blanks.emplace_back(from, resume);
     m_damaged += damage;

@@ -10,6 +10,31 @@
 #include "Mpg123Support.h"
 #include "MpegStream.h"
 
+// What the decoder makes of a stream, frame after frame: the samples per channel that libmpg123
+// decodes from each frame in the first frame's rate, less the encoder's delay and padding that it
+// trims from the frames the info frame announces. Every frame after those (the parts joined on
+// after the first) it decodes whole; a stream cut short keeps the delay trimmed at its start.
+class CDecodedLength {
+public:
+    // The trim, from the handle just opened; false when the stream announces no length.
+    bool Begin(mpg123_handle* mh);
+    // Counts frame `number` (libmpg123's count from the first frame of audio) of the kind `info`.
+    void Add(const mpg123_frameinfo& info, long long number);
+    // The samples decoded from the frames counted so far.
+    long long Samples() const;
+    // Whether libmpg123's own sample seek finds the frames counted so far where they are: every
+    // one had the first frame's rate and none lay past the announced frames.
+    bool Uniform() const { return m_bUniform; }
+
+private:
+    long m_rate = 0;                 // the output rate: the first frame's
+    long long m_announcedFrames = 0;
+    long long m_begin = 0, m_end = 0;  // of the announced frames' samples, those kept
+    long long m_within = 0;          // samples of the announced frames counted, before the trim
+    long long m_after = 0;           // samples of the frames after them
+    bool m_bUniform = true;
+};
+
 // An MP3 file opened on a handle through our own 64-bit reader. The library's own open goes
 // through its 32-bit off_t and damages its heap on paths longer than MAX_PATH, so it is never
 // used: a file that the system refuses to open fails here with the system's reason.
@@ -62,12 +87,24 @@ public:
     bool GaveUp() const { return m_failAt >= 0; }
 
     // The stream's length in samples per channel, by its frames rather than by what its info
-    // frame announces: read (not decoded) from the first frame, which libmpg123 has read when it
-    // gave the format, to the end, as the decoder would decode them into the first frame's rate.
-    // Damage is passed over as the decoder does. The handle is left at the end of the stream.
+    // frame announces: read (not decoded) from the frame libmpg123 holds when it has given the
+    // format to the end, as the decoder would decode them into the first frame's rate. Damage is
+    // passed over as the decoder does. The handle is left at the end of the stream.
     long long CountedLength();
+    // Puts the stream where the decoder decodes `sample` (per channel, counted as CountedLength
+    // counts) next, from just after the open. libmpg123's own sample seek takes every frame for
+    // one of the first frame's rate, and the stream for one part with one trimmed end; where a
+    // frame of another rate, or a part's trimmed end, comes before the sample, the stream goes to
+    // the frame that holds it instead. Returns the samples per channel to drop of what is decoded
+    // next before `sample` comes; -1 when libmpg123 fails to seek. A sample past the end leaves
+    // the stream at its end.
+    long long SeekToSample(long long sample);
 
 private:
+    // Reads frames (not decoded) on from the one libmpg123 holds, each counted in `length`, until
+    // one ends past `sample` or the stream ends. Returns libmpg123's number of that frame (-1 at
+    // the end); `*before` receives the samples of the frames before it.
+    long long WalkFrames(CDecodedLength& length, long long sample, long long* before);
     bool OpenStream();
     static ssize_t Read(void* handle, void* buffer, size_t count);
     static long long Seek(void* handle, long long offset, int whence);
@@ -98,4 +135,6 @@ private:
     std::vector<std::pair<long long, long long>> m_blanks;  // stretches that read as zeros
     CHeaderlessApeTags m_headerlessApeTags;            // found by their footers, searched ahead
     std::pair<long long, long long> m_riffTail{0, 0};  // a RIFF/WAVE wrapper's bytes after the stream
+    // Stretches far behind are kept while a seek may take libmpg123 back to them.
+    bool m_bKeepBlanks = false;
 };

@@ -20,6 +20,8 @@ int mpg123_replace_reader_handle_64(mpg123_handle* mh, ssize_t (*r_read)(void*, 
 int mpg123_open_handle_64(mpg123_handle* mh, void* iohandle);
 long long mpg123_length_64(mpg123_handle* mh);
 int64_t mpg123_seek_64(mpg123_handle* mh, int64_t sampleoff, int whence);
+int64_t mpg123_seek_frame_64(mpg123_handle* mh, int64_t frameoff, int whence);
+int64_t mpg123_tellframe_64(mpg123_handle* mh);
 int64_t mpg123_framepos_64(mpg123_handle* mh);
 int64_t mpg123_framelength_64(mpg123_handle* mh);
 }

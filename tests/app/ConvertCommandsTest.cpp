@@ -513,6 +513,56 @@ TEST_F(ConvertCommands, CutSectionKeepsTheChosenSeconds)
     ExpectRowTags(Piece(L"cut", 1));
 }
 
+// A 40 s part at 44.1 kHz joined with a 30 s part at 48 kHz: the slider runs over the whole 70 s
+// in the first part's rate, and the section from 00:50 holds the audio that plays from there. The
+// 48 kHz frames are shorter than those before them, and a seek that took every frame for one of
+// the first part's began the section 0.83 s early.
+TEST_F(ConvertCommands, CutSectionOfAFileWhoseRateChangesHoldsTheChosenSeconds)
+{
+    const std::wstring in = m_dir + L"\\";
+    const Source a = MakeSource(in, L"a.mp3", testaudio::Bursts(44100, 2, 44100 * 40, {44100 * 20}));
+    // Markers at 00:52 and 00:58 of the whole: 2 s and 8 s into the section.
+    const Source b = MakeSource(in, L"b.mp3", testaudio::Bursts(48000, 2, 48000 * 30, {48000 * 12, 48000 * 18}));
+    const Source joined{in, L"joined.mp3", {}};
+    testaudio::WriteFileBytes(joined.Path(),
+                              testaudio::Concat(testaudio::ReadFileBytes(a.Path()), testaudio::ReadFileBytes(b.Path())));
+    Decoded whole;
+    ASSERT_TRUE(testaudio::DecodeMp3As(joined.Path(), 44100, 2, &whole));
+    AddRow(joined, false, whole.samples.size());
+    Select({0});
+
+    SectionDriver driver([](HWND dlg) {
+        SectionDriver::Click(dlg, IDC_SEC_PLUS_MIN);
+        SectionDriver::Click(dlg, IDC_SEC_MINUS_SEC, 10);
+        SectionDriver::Click(dlg, IDC_SEC_SET_START);
+        SectionDriver::Click(dlg, IDC_SEC_PLUS_SEC, 10);
+        SectionDriver::Click(dlg, IDC_SEC_SET_END);
+        SectionDriver::Click(dlg, IDOK);
+    });
+    ASSERT_EQ(1u, Run(ID_CUT_SECTION).size());
+    ASSERT_EQ(1u, driver.titles.size());
+    EXPECT_EQ(L"Select Cutting Section:  " + joined.Path() + L"    Length: 00:01:10", driver.titles[0]);
+
+    // Where the markers begin, in seconds: in the whole as libmpg123 decodes it (the second
+    // part's delay and info frame come before its audio), and in the piece.
+    const auto onsets = [](const Decoded& d) {
+        std::vector<double> at;
+        for (size_t f = 0; f < d.Frames(); ++f)
+            if (std::abs(double(d.samples[2 * f])) > 0.3 * 2147483648.0 && (at.empty() || f > at.back() * 44100 + 4410))
+                at.push_back(double(f) / 44100);
+        return at;
+    };
+    const std::vector<double> markers = onsets(whole);
+    ASSERT_EQ(3u, markers.size());
+    Decoded d;
+    ASSERT_TRUE(testaudio::DecodeMp3(Piece(L"joined", 1), &d));
+    EXPECT_EQ(882000u, d.samples.size()) << "10 s";
+    const std::vector<double> got = onsets(d);
+    ASSERT_EQ(2u, got.size());
+    EXPECT_NEAR(got[0], markers[1] - 50, 0.002) << "the marker at 00:52";
+    EXPECT_NEAR(got[1], markers[2] - 50, 0.002) << "the marker at 00:58";
+}
+
 TEST_F(ConvertCommands, CutSectionCancelledInTheDialogCutsNothing)
 {
     const std::wstring in = m_dir + L"\\";

@@ -329,6 +329,13 @@ TEST(FileProbe, LengthOfJoinedAndCutOffFilesIsWhatIsThere)
     const Bytes b = testaudio::ReadFileBytes(partPath);
     ASSERT_TRUE(testaudio::WriteMp3(partPath, testaudio::Sine(48000, 1, 48000 * 3 / 2, 660.0), 64));
     const Bytes c = testaudio::ReadFileBytes(partPath);
+    // MPEG-2 and MPEG-2.5 parts: their frames hold half the samples of MPEG-1 ones.
+    ASSERT_TRUE(testaudio::WriteMp3(partPath, testaudio::Sine(22050, 2, 22050 * 2, 330.0), 64));
+    const Bytes m2 = testaudio::ReadFileBytes(partPath);
+    ASSERT_TRUE(testaudio::WriteMp3(partPath, testaudio::Sine(11025, 1, 11025 * 3 / 2, 550.0), 32));
+    const Bytes m25 = testaudio::ReadFileBytes(partPath);
+    ASSERT_TRUE(testaudio::WriteMp3(partPath, testaudio::Sine(32000, 2, 32000 * 5 / 2, 770.0), 96));
+    const Bytes m1 = testaudio::ReadFileBytes(partPath);
     const Bytes v1 = testaudio::Id3v1(), v2 = testaudio::Id3v2(3, 1);
     Bytes damaged = a;
     std::mt19937 random(7);
@@ -342,6 +349,7 @@ TEST(FileProbe, LengthOfJoinedAndCutOffFilesIsWhatIsThere)
         Bytes bytes;
         Kind kind;
         double slack = 0;  // interleaved samples the count may be off: libmpg123's rate conversion rounds
+        int rate = 44100, channels = 2;  // the first part's format, the row's
     };
     const Case cases[] = {
         {"tagged at both ends", Concat(Concat(v2, a), Concat(testaudio::Ape(2000, true), v1)), Ordinary},
@@ -353,6 +361,13 @@ TEST(FileProbe, LengthOfJoinedAndCutOffFilesIsWhatIsThere)
         {"a 48 kHz mono part joined to a 44.1 kHz stereo one", Concat(a, c), Joined, 8},
         {"cut off", Bytes(a.begin(), a.begin() + ptrdiff_t(a.size() / 3)), CutOff},
         {"with 10 KB of random bytes in the middle", damaged, Damaged},
+        {"an MPEG-2 part joined to a 44.1 kHz one", Concat(m2, a), Joined, 0, 22050, 2},
+        {"two MPEG-2 parts joined", Concat(m2, m2), Joined, 0, 22050, 2},
+        {"an MPEG-2.5 mono part joined to MPEG-2 and 48 kHz ones", Concat(m25, Concat(m2, c)), Joined, 0, 11025, 1},
+        {"an MPEG-2 part joined to 48 kHz and 32 kHz ones, the rates converted", Concat(m2, Concat(c, m1)), Joined, 0,
+         22050, 2},
+        {"a 44.1 kHz part joined to 48 kHz and 32 kHz ones, the rates converted", Concat(a, Concat(c, m1)), Joined},
+        {"an MPEG-2 part cut off", Bytes(m2.begin(), m2.begin() + ptrdiff_t(m2.size() / 2)), CutOff, 0, 22050, 2},
     };
     int k = 0;
     for (const Case& c : cases) {
@@ -386,9 +401,11 @@ TEST(FileProbe, LengthOfJoinedAndCutOffFilesIsWhatIsThere)
         }
         // What libmpg123 decodes of it in the first part's format, the format of the row.
         testaudio::Decoded decoded;
-        ASSERT_TRUE(testaudio::DecodeMp3As(path, 44100, 2, &decoded));
+        ASSERT_TRUE(testaudio::DecodeMp3As(path, c.rate, c.channels, &decoded));
+        EXPECT_EQ(rec.m_nRate, UINT32(c.rate));
         EXPECT_NEAR(double(rec.m_nTotalSamples), double(decoded.samples.size()), c.slack);
-        EXPECT_EQ(S(row->cells[COL_DURATION]), S(FormatDuration(double(decoded.samples.size()) / (2 * 44100.0))));
+        EXPECT_EQ(S(row->cells[COL_DURATION]),
+                  S(FormatDuration(double(decoded.samples.size()) / (double(c.channels) * c.rate))));
     }
 }
 

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "EngineHarness.h"
@@ -120,18 +123,37 @@ protected:
         m_dir = testaudio::TempDir(std::wstring(name.begin(), name.end()));
     }
 
-    // Decodes `path` through the decoder stage, as a task whose source is `rate` and `channels`.
-    std::vector<int32_t> DecodeWithEngine(const std::wstring& path, int rate, int channels, RunRecord* rec)
+    // Decodes `path` through the decoder stage, as a task whose source is `rate` and `channels`;
+    // with a cut length, the section from `cutStart` (both in interleaved samples).
+    std::vector<int32_t> DecodeWithEngine(const std::wstring& path, int rate, int channels, RunRecord* rec,
+                                          uint64_t cutStart = 0, uint64_t cutLength = 0)
     {
         Pcm format;
         format.rate = rate;
         format.channels = channels;
         CConversionTask task = MakeTask(path, format, m_dir + L"\\out.mp3");
+        task.m_nCutStart = cutStart;
+        task.m_nCutLength = cutLength;
         BOOL decoded = FALSE;
-        *rec = RunOnWorker(CONV_MODE_SPLIT, [&](CConvRunState&) { decoded = task.DecodeToRing(); });
+        std::vector<int32_t> out;
+        *rec = RunOnWorker(CONV_MODE_SPLIT, [&](CConvRunState&) {
+            // Emptied as it fills, as the encoder would: a long file does not fit the ring.
+            std::atomic<bool> done(false);
+            std::thread reader([&] {
+                for (;;) {
+                    const bool last = done.load();
+                    const size_t n = g_pDecoderRing->Readable();
+                    out.resize(out.size() + n);
+                    g_pDecoderRing->Read(out.data() + out.size() - n, uint32_t(n));
+                    if (last) break;
+                    if (!n) Sleep(1);
+                }
+            });
+            decoded = task.DecodeToRing();
+            done = true;
+            reader.join();
+        });
         EXPECT_TRUE(decoded);
-        std::vector<int32_t> out(g_pDecoderRing->Readable());
-        g_pDecoderRing->Read(out.data(), uint32_t(out.size()));
         return out;
     }
 
@@ -249,13 +271,8 @@ TEST_F(DecoderStreams, ValidFilesDecodeAsLibmpg123DecodesThem)
         EXPECT_TRUE(got == expected) << "the samples differ";
         EXPECT_EQ(rec.Errors(), 0) << testaudio::ToUtf8(rec.ErrorText());
         for (const LogLine& l : rec.logs) EXPECT_NE(l.text.find(L"Skipped "), 0u) << testaudio::ToUtf8(l.text);
-        // Counted frame by frame, as the file list counts such files, the length is what is decoded
-        // (within a few samples where libmpg123 converts the rate, which it rounds).
-        bool rateChanges = false;
-        for (const Piece& piece : c.pieces)
-            rateChanges = rateChanges || (piece.kind == Piece::Whole && piece.part.rate != first.rate);
-        EXPECT_NEAR(double(CountedLength(path, first.rate, first.channels) * first.channels), double(expected.size()),
-                    rateChanges ? 8.0 * first.channels : 0.0);
+        // Counted frame by frame, as the file list counts such files, the length is what is decoded.
+        EXPECT_EQ(CountedLength(path, first.rate, first.channels) * first.channels, (long long)expected.size());
     }
 }
 
@@ -323,4 +340,167 @@ TEST_F(DecoderStreams, DamageInAFreeFormatStreamIsSkippedAsInAnyOther)
     EXPECT_GE(skips[0], (long long)garbage.size());
 }
 
+// Noise of its own for each part, so that a stretch of the decode matches it in one place only.
+Bytes EncodeNoise(const std::wstring& dir, int rate, int channels, double seconds, int kbps, unsigned seed)
+{
+    Pcm pcm;
+    pcm.rate = rate;
+    pcm.channels = channels;
+    pcm.samples.resize(size_t(seconds * rate) * size_t(channels));
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> level(-8000, 8000);
+    for (int16_t& sample : pcm.samples) sample = int16_t(level(random));
+    const std::wstring path = dir + L"\\noise.mp3";
+    EXPECT_TRUE(testaudio::WriteMp3(path, pcm, Cbr(kbps)));
+    return ReadFileBytes(path);
+}
+
+// Two decodes of the same frames that began at different places differ by rounding alone.
+const int32_t kRounding = 1 << 12;
+
+// Whether `section` is `whole` from interleaved sample `from` on, give or take rounding.
+bool SectionMatches(const std::vector<int32_t>& section, const std::vector<int32_t>& whole, size_t from)
+{
+    if (from + section.size() > whole.size()) return false;
+    for (size_t i = 0; i < section.size(); ++i)
+        if (std::abs(int64_t(section[i]) - int64_t(whole[from + i])) > kRounding) return false;
+    return true;
+}
+
+// Where in `whole` (in seconds of `rate`) `section` begins: the place within two seconds of
+// `asked` where its first samples are nearest.
+double WhereSectionBegins(const std::vector<int32_t>& section, const std::vector<int32_t>& whole, int rate,
+                          int channels, double asked)
+{
+    const size_t window = std::min<size_t>(section.size(), 512);
+    const long long around = (long long)std::llround(asked * rate);
+    double best = -1, nearest = 1e300;
+    for (long long at = std::max(0LL, around - 2 * rate); at < around + 2 * rate; ++at) {
+        const size_t from = size_t(at) * size_t(channels);
+        if (from + window > whole.size()) break;
+        double distance = 0;
+        for (size_t i = 0; i < window && distance < nearest; ++i) distance += std::abs(double(section[i]) - double(whole[from + i]));
+        if (distance < nearest) {
+            nearest = distance;
+            best = double(at) / rate;
+        }
+    }
+    return best;
+}
+
 }  // namespace
+
+// A cut section is the audio the slider shows: what libmpg123 decodes of the whole file in the
+// first frame's format, from the asked start on, whatever the formats of the frames before it.
+TEST_F(DecoderStreams, CutSectionIsWhatLibmpg123DecodesFromItsStart)
+{
+    struct NoisePart {
+        int rate;
+        int channels;
+        double seconds;
+        int kbps;
+    };
+    struct Case {
+        const char* name;
+        std::vector<NoisePart> parts;
+        std::vector<double> starts;  // seconds of the whole decode
+    };
+    const Case cases[] = {
+        {"a plain file", {{44100, 2, 10, 128}}, {0.0, 0.5, 4.0, 9.0}},
+        {"one format joined", {{44100, 2, 6, 128}, {44100, 2, 5, 128}}, {2.0, 5.99, 6.0, 6.5, 9.0}},
+        {"stereo then mono", {{44100, 2, 6, 128}, {44100, 1, 5, 64}}, {2.0, 6.0, 8.0}},
+        {"44.1 kHz then 48 kHz", {{44100, 2, 8, 128}, {48000, 2, 6, 128}}, {3.0, 7.99, 8.0, 8.02, 11.0}},
+        {"MPEG-2, then 48 kHz, then 44.1 kHz", {{22050, 2, 4, 64}, {48000, 2, 3, 128}, {44100, 2, 3, 128}},
+         {1.0, 4.5, 8.0}},
+        {"MPEG-2.5 mono, then MPEG-2", {{11025, 1, 3, 48}, {22050, 1, 3, 64}}, {1.0, 3.5, 5.0}},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes file;
+        unsigned seed = 1;
+        for (const NoisePart& part : c.parts)
+            Append(file, EncodeNoise(m_dir, part.rate, part.channels, part.seconds, part.kbps, seed++));
+        const std::wstring path = m_dir + L"\\joined" + std::to_wstring(++k) + L".mp3";
+        WriteFileBytes(path, file);
+        const int rate = c.parts[0].rate, channels = c.parts[0].channels;
+        Decoded whole;
+        ASSERT_TRUE(DecodeMp3As(path, rate, channels, &whole));
+
+        for (double start : c.starts) {
+            SCOPED_TRACE("from " + std::to_string(start) + " s");
+            const uint64_t from = uint64_t(std::llround(start * rate)) * uint64_t(channels);
+            const uint64_t length = std::min<uint64_t>(uint64_t(rate) * uint64_t(channels), whole.samples.size() - from);
+            RunRecord rec;
+            std::vector<int32_t> section = DecodeWithEngine(path, rate, channels, &rec, from, length);
+            EXPECT_EQ(rec.Errors(), 0) << testaudio::ToUtf8(rec.ErrorText());
+            ASSERT_GE(section.size(), length);
+            section.resize(size_t(length));
+            EXPECT_TRUE(SectionMatches(section, whole.samples, size_t(from)))
+                << "the section begins at " << WhereSectionBegins(section, whole.samples, rate, channels, start) << " s";
+        }
+    }
+}
+
+// libmpg123 seeks back to a frame it has indexed and reads on from there. Damage far behind the
+// cut (the reader has long blanked it on the way there) must read as it did on the way forward,
+// or libmpg123 takes a frame header in it for a frame and counts the frames after it wrong. The
+// index holds every eighth frame here; the damage lies between the indexed frame and the cut.
+TEST_F(DecoderStreams, CutBeyondDamageIsWhatTheDecoderDecodesThere)
+{
+    for (int firstRate : {44100, 48000}) {
+        SCOPED_TRACE(firstRate);
+        const Bytes first = EncodeNoise(m_dir, firstRate, 1, 5.0, 64, 1);
+        const Bytes part = EncodeNoise(m_dir, 44100, 1, 5.0, 64, 2);
+        Bytes file = first;
+        for (int i = 0; i < 24; ++i) Append(file, part);
+        std::vector<size_t> frames;  // where each frame begins; libmpg123 numbers them from the second
+        for (size_t at = 0; at + 4 <= file.size();) {
+            const CMpegFrameHeader h = CMpegFrameHeader::From(&file[at]);
+            ASSERT_TRUE(h.Valid()) << at;
+            frames.push_back(at);
+            at += size_t(h.Size());
+        }
+        // Frame `number` is followed by `bytes`.
+        const auto insertAfter = [&](size_t number, const Bytes& bytes) {
+            file.insert(file.begin() + ptrdiff_t(frames[number + 2]), bytes.begin(), bytes.end());
+        };
+        std::mt19937 random(5);
+        const auto garbage = [&](size_t n) {
+            Bytes bytes(n);
+            for (unsigned char& byte : bytes) byte = (unsigned char)(random() % 0xFF);  // no 0xFF: no sync word
+            return bytes;
+        };
+        const size_t indexed = 4416;  // a multiple of the index's step, past its first 4000 frames
+        const size_t cut = indexed + 8;
+        ASSERT_LT(cut + 10, frames.size());
+        // From the back, so that the frames before stay where they are: a stretch of damage ahead
+        // of the cut that makes the reader forget the first, then one with a sound frame header
+        // in it, which libmpg123 would take for a frame.
+        insertAfter(indexed + 4, garbage(200));
+        insertAfter(indexed + 2, garbage(100 * 1024));
+        Bytes header(file.begin() + ptrdiff_t(frames[indexed + 1]), file.begin() + ptrdiff_t(frames[indexed + 2]));
+        const Bytes body = garbage(header.size() - 4);
+        std::copy(body.begin(), body.end(), header.begin() + 4);
+        insertAfter(indexed, Concat(Concat(garbage(300), header), garbage(100)));
+        const std::wstring path = m_dir + L"\\damaged.mp3";
+        WriteFileBytes(path, file);
+
+        RunRecord rec;
+        const std::vector<int32_t> whole = DecodeWithEngine(path, firstRate, 1, &rec);
+        EXPECT_EQ(rec.Errors(), 0) << testaudio::ToUtf8(rec.ErrorText());
+        EXPECT_FALSE(SkippedBytes(rec).empty()) << "the damage is passed over";
+        // The first part's frames after the trimmed delay, then every frame whole.
+        const size_t firstFrames = size_t(std::count_if(frames.begin(), frames.end(), [&](size_t at) { return at < first.size(); })) - 1;
+        const double perFrame = 1152.0 * firstRate / 44100;
+        const uint64_t from = uint64_t(firstRate * 5 + double(cut - firstFrames) * perFrame + 300);
+        const uint64_t length = uint64_t(firstRate);
+        std::vector<int32_t> section = DecodeWithEngine(path, firstRate, 1, &rec, from, length);
+        EXPECT_EQ(rec.Errors(), 0) << testaudio::ToUtf8(rec.ErrorText());
+        ASSERT_GE(section.size(), length);
+        section.resize(size_t(length));
+        EXPECT_TRUE(SectionMatches(section, whole, size_t(from)))
+            << "the section begins at " << WhereSectionBegins(section, whole, firstRate, 1, double(from) / firstRate)
+            << " s instead of " << double(from) / firstRate << " s";
+    }
+}
