@@ -114,15 +114,17 @@ long SamplesPerFrame(const mpg123_frameinfo& info)
 
 }  // namespace
 
-long long CMpg123File::CountedLength()
+long long CMpg123File::CountedLength(bool framesAnnounced)
 {
     // libmpg123 decodes the frames that the info frame announces with the encoder's delay and
     // padding trimmed (the length it gives), and every frame after them whole: the parts joined
     // on after the first. A stream cut short keeps the delay trimmed at its start.
-    const long long announcedFrames = mpg123_framelength_64(m_mh);
+    // Without an info frame libmpg123 only estimates the frames, and trims none of them.
+    const long long announcedFrames = framesAnnounced ? mpg123_framelength_64(m_mh) : 0;
     const long long gaplessLength = mpg123_length_64(m_mh);
     mpg123_frameinfo info;
-    if (announcedFrames <= 0 || gaplessLength < 0 || mpg123_info(m_mh, &info) != MPG123_OK || info.rate <= 0)
+    if ((framesAnnounced && announcedFrames <= 0) || gaplessLength < 0 || mpg123_info(m_mh, &info) != MPG123_OK ||
+        info.rate <= 0)
         return gaplessLength;
     const long long announcedSamples = announcedFrames * SamplesPerFrame(info);
     long delay = -1;
@@ -147,6 +149,15 @@ long long CMpg123File::CountedLength()
     m_expectedAt = -1;
     const long long kept = std::min((long long)std::llround(within), end) - begin;
     return std::max(0LL, kept) + std::llround(after);
+}
+
+long long CMpg123File::FirstAudioFrameAt() const
+{
+    int64_t* offsets = nullptr;
+    int64_t step = 0;
+    size_t fill = 0;
+    if (mpg123_index_64(m_mh, &offsets, &step, &fill) != MPG123_OK || !offsets || fill == 0) return -1;
+    return offsets[0];
 }
 
 long long CMpg123File::TakeDamagedBytes()

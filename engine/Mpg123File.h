@@ -56,11 +56,18 @@ public:
     // Whether the reader gave up on damage: the end of the stream was no end of the file.
     bool GaveUp() const { return m_failAt >= 0; }
 
+    // Where the first frame of audio begins (after the info frame, if any), as libmpg123 found it
+    // when it gave the format: the first entry of its frame index, for by then it may have read on
+    // to the frame in which the encoder's delay ends (the second one of an MPEG-2 stream). -1 when
+    // it keeps no index.
+    long long FirstAudioFrameAt() const;
+
     // The stream's length in samples per channel, by its frames rather than by what its info
     // frame announces: read (not decoded) from the first frame, which libmpg123 has read when it
     // gave the format, to the end, as the decoder would decode them into the first frame's rate.
     // Damage is passed over as the decoder does. The handle is left at the end of the stream.
-    long long CountedLength();
+    // `framesAnnounced`: false for a stream without an info frame, all of whose frames count whole.
+    long long CountedLength(bool framesAnnounced = true);
 
 private:
     bool OpenStream();

@@ -22,6 +22,7 @@ long long mpg123_length_64(mpg123_handle* mh);
 int64_t mpg123_seek_64(mpg123_handle* mh, int64_t sampleoff, int whence);
 int64_t mpg123_framepos_64(mpg123_handle* mh);
 int64_t mpg123_framelength_64(mpg123_handle* mh);
+int mpg123_index_64(mpg123_handle* mh, int64_t** offsets, int64_t* step, size_t* fill);
 }
 
 // How much damage the decoder passes over in one stretch before it gives up (libmpg123's own
