@@ -12,6 +12,7 @@
 #include <taglib/tstring.h>
 
 #include <climits>
+#include <cstdlib>
 
 
 #include "Mpg123File.h"
@@ -301,22 +302,32 @@ namespace {
 // before the frames are counted: encoders differ by about a frame in what they count.
 const long long kStreamSizeSlack = 4096;
 
-// The stream's length in samples per channel. libmpg123 takes it from the encoder's info frame
-// when there is one; where the stream size that frame announces is not what the file holds
-// beyond its tags (parts joined end to end, the first part's frame announcing only that part, or
-// a download that broke off), the frames themselves are counted. Only such files are read whole.
+// The stream's length in samples per channel, as the decoder decodes it. libmpg123 takes it from
+// the encoder's info frame when there is one; where the stream size that frame announces is not
+// what the file holds beyond its tags (parts joined end to end, the first part's frame announcing
+// only that part, or a download that broke off), the frames themselves are counted. Without an info
+// frame libmpg123 estimates the length from the first frame's bit rate over the whole file, its
+// tags included: a stream of one bit rate throughout is its size over that bit rate, any other
+// (parts of other bit rates joined, VBR from encoders that write no info frame) is counted. Only
+// the counted files are read whole.
 long long StreamLength(CMpg123File& source, mpg123_handle* mh)
 {
-    const ReadAtFn readAt = [&](long long offset, void* buffer, size_t count) {
-        return source.ReadAt(offset, buffer, count);
-    };
-    long long frameAt = 0;
-    const long long announced = AnnouncedStreamBytes(readAt, &frameAt);
-    if (announced >= 0) {
-        const long long held = source.Size() - frameAt - TrailingTagBytes(readAt, source.Size());
-        if (held - announced > kStreamSizeSlack || announced - held > kStreamSizeSlack) return source.CountedLength();
+    const ReadAtFn readAt = source.Reader();
+    const long long streamEnd = source.Size() - TrailingTagBytes(readAt, source.Size());
+    long long infoAt = -1;
+    const long long announced = source.AnnouncedStreamBytes(&infoAt);
+    if (infoAt >= 0) {
+        const long long held = streamEnd - infoAt;
+        if (announced >= 0 && std::abs(held - announced) > kStreamSizeSlack) return source.CountedLength();
+        return mpg123_length_64(mh);
     }
-    return mpg123_length_64(mh);
+    // libmpg123 has read the first frame of audio, which begins here.
+    const long long audioAt = source.FirstAudioFrameAt();
+    mpg123_frameinfo first;
+    if (audioAt < 0 || mpg123_info(mh, &first) != MPG123_OK || first.bitrate <= 0 || first.rate <= 0)
+        return mpg123_length_64(mh);
+    if (!OfOneBitRate(readAt, audioAt, streamEnd)) return source.CountedLength();
+    return (streamEnd - audioAt) * 8 * first.rate / (first.bitrate * 1000LL);
 }
 
 // The stream probe and the tag pass on the opened file.

@@ -183,29 +183,105 @@ long long TrailingTagBytes(const ReadAtFn& readAt, long long size)
     return size - end;
 }
 
-long long AnnouncedStreamBytes(const ReadAtFn& readAt, long long* frameAt)
+namespace {
+
+// The longest frame libmpg123 reads, header included: Layer II at 160 kbit/s and 8 kHz.
+const size_t kLongestFrame = 2881;
+
+// Where the tag of an info frame ("Xing" or "Info") begins in a Layer III frame of `h` at `p`, held
+// whole: after the side information, whose size depends on version and channels. 0 when the frame
+// holds no such tag.
+size_t InfoTagOffset(const unsigned char* p, const CMpegFrameHeader& h)
 {
-    long long at = 0, n = 0;
-    unsigned char b[64];
-    for (int guard = 0; guard < 16; ++guard) {
-        n = readAt(at, b, sizeof(b));
-        const long long tag = n >= 10 ? Id3v2Size(b, 10, "ID3") : 0;
-        if (!tag) break;
-        at += tag;
-    }
-    *frameAt = at;
-    if (n < 4) return -1;
-    const CMpegFrameHeader h = CMpegFrameHeader::From(b);
-    if (!h.Valid() || h.Layer() != 3) return -1;
-    // The tag follows the side information, whose size depends on version and channels.
     const size_t offset = 4 + (h.Mono() ? (h.Lsf() ? 9 : 17) : (h.Lsf() ? 17 : 32));
-    if (size_t(n) < offset + 8 || size_t(h.Size()) < offset + 8) return -1;
-    if (memcmp(b + offset, "Xing", 4) != 0 && memcmp(b + offset, "Info", 4) != 0) return -1;
-    const uint32_t flags = BigEndian32(b + offset + 4);
-    size_t field = offset + 8;
+    if (size_t(h.Size()) < offset + 8) return 0;
+    return memcmp(p + offset, "Xing", 4) == 0 || memcmp(p + offset, "Info", 4) == 0 ? offset : 0;
+}
+
+// The stream size that the info frame's tag at `tag` announces; -1 when its flags say it gives none.
+long long InfoTagStreamBytes(const unsigned char* p, const CMpegFrameHeader& h, size_t tag)
+{
+    const uint32_t flags = BigEndian32(p + tag + 4);
+    size_t field = tag + 8;
     if (flags & 1) field += 4;  // the frame count comes first
-    if (!(flags & 2) || size_t(n) < field + 4) return -1;
-    return int64_t(BigEndian32(b + field));
+    if (!(flags & 2) || size_t(h.Size()) < field + 4) return -1;
+    return int64_t(BigEndian32(p + field));
+}
+
+// Frames of one stream read the same: the first frame and any other agree in these.
+bool SameBitRateAndKind(const CMpegFrameHeader& a, const CMpegFrameHeader& b)
+{
+    return CStreamKind::Of(a) == CStreamKind::Of(b) && a.BitrateIndex() == b.BitrateIndex();
+}
+
+// How many frames, one right after the other, make a run: a lone frame header may be chance
+// bytes of audio data or of a tag, a run of them is not.
+const int kRunFrames = 3;
+
+// Where in `room` bytes at `p` the first run of frames of one kind begins (their headers all within
+// `room`); -1 when none does.
+long long FirstRunOfFrames(const unsigned char* p, size_t room)
+{
+    for (size_t k = 0; k + 4 <= room; ++k) {
+        const CMpegFrameHeader first = CMpegFrameHeader::From(p + k);
+        if (!first.Valid()) continue;
+        size_t at = k;
+        int frames = 0;
+        for (; frames < kRunFrames && at + 4 <= room; ++frames) {
+            const CMpegFrameHeader h = CMpegFrameHeader::From(p + at);
+            if (!h.Valid() || CStreamKind::Of(h) != CStreamKind::Of(first)) break;
+            at += size_t(h.Size());
+        }
+        if (frames == kRunFrames) return (long long)k;
+    }
+    return -1;
+}
+
+}  // namespace
+
+long long AnnouncedStreamBytes(const ReadAtFn& readAt, long long audioAt, long long* frameAt)
+{
+    *frameAt = -1;
+    // Whatever stands before the frame that ends at `audioAt`: read as much as the longest frame.
+    const long long from = std::max(0LL, audioAt - (long long)kLongestFrame);
+    unsigned char b[kLongestFrame];
+    const size_t n = size_t(audioAt - from);
+    if (n < 4 || readAt(from, b, n) != (long long)n) return -1;
+    for (size_t k = 0; k + 4 <= n; ++k) {
+        if (b[k] != 0xFF) continue;
+        const CMpegFrameHeader h = CMpegFrameHeader::From(b + k);
+        if (!h.Valid() || h.Layer() != 3 || k + size_t(h.Size()) != n) continue;
+        const size_t tag = InfoTagOffset(b + k, h);
+        if (!tag) continue;
+        *frameAt = from + (long long)k;
+        return InfoTagStreamBytes(b + k, h, tag);
+    }
+    return -1;
+}
+
+bool OfOneBitRate(const ReadAtFn& readAt, long long audioAt, long long end)
+{
+    unsigned char b[8192];
+    if (end - audioAt < 4 || readAt(audioAt, b, 4) != 4) return false;
+    const CMpegFrameHeader first = CMpegFrameHeader::From(b);
+    if (!first.Valid()) return false;
+    // A quarter, half and three quarters of the way, and the last frames: parts joined on and a
+    // bit rate that changes show at one of them.
+    const long long places[] = {audioAt + (end - audioAt) / 4, audioAt + (end - audioAt) / 2,
+                                audioAt + (end - audioAt) / 4 * 3, end - (long long)sizeof(b)};
+    for (long long place : places) {
+        place = std::max(place, audioAt);
+        const long long n = readAt(place, b, size_t(std::min<long long>(sizeof(b), end - place)));
+        // A place in a tag or in damage tells nothing of the bit rate.
+        const long long run = n > 0 ? FirstRunOfFrames(b, size_t(n)) : -1;
+        if (run < 0) continue;
+        for (long long at = run, frames = 0; frames < kRunFrames; ++frames) {
+            const CMpegFrameHeader h = CMpegFrameHeader::From(b + at);
+            if (!SameBitRateAndKind(h, first)) return false;
+            at += h.Size();
+        }
+    }
+    return true;
 }
 
 long long EndOfTagsAcross(const ReadAtFn& readAt, long long frameAt, long long frameEnd)

@@ -1,6 +1,6 @@
 // The bytes of an MP3 file as far as the program reads them itself, beside libmpg123: frame
-// headers, the tags that may stand before, between and after the frames, and the stream size that
-// an encoder's info frame announces.
+// headers, the tags that may stand before, between and after the frames, the stream size that an
+// encoder's info frame announces, and whether a stream keeps one bit rate.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -112,7 +112,18 @@ std::pair<long long, long long> RiffBytesAfterData(const ReadAtFn& readAt, long 
 // with a footer), in any order.
 long long TrailingTagBytes(const ReadAtFn& readAt, long long size);
 
-// The stream size in bytes that the encoder's info frame (Xing or Info) at the start of the file
-// announces, counted from that frame on; -1 when the file begins (after its ID3v2 tags) with no
-// such frame or the frame gives no size. `*frameAt` receives where the frame begins.
-long long AnnouncedStreamBytes(const ReadAtFn& readAt, long long* frameAt);
+// The stream size in bytes that the encoder's info frame (Xing or Info) announces, counted from that
+// frame on; -1 when no such frame ends at `audioAt` or the frame gives no size. libmpg123 takes the
+// first frame it finds for the info frame when it holds one and begins the audio with the frame
+// after it, wherever tags, padding or junk put that first frame: `audioAt` is where libmpg123
+// found the audio to begin (CMpg123File::FirstAudioFrameAt), and the frame that ends there is the
+// one whose count it took. `*frameAt` receives where that frame begins, -1
+// when there is none.
+long long AnnouncedStreamBytes(const ReadAtFn& readAt, long long audioAt, long long* frameAt);
+
+// Whether the stream from its first frame at `audioAt` to `end` is of one bit rate and kind
+// throughout, as far as a few runs of frames read at places across it show: then its length is
+// its size over its bit rate. False as soon as a run differs from the first frame in bit rate,
+// layer, rate (and so MPEG version) or channels: such a stream has to be counted frame by frame.
+// A place that holds no run of frames (a tag, damage) tells nothing either way.
+bool OfOneBitRate(const ReadAtFn& readAt, long long audioAt, long long end);

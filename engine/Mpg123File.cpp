@@ -163,12 +163,14 @@ private:
 
 }  // namespace
 
-bool CDecodedLength::Begin(mpg123_handle* mh)
+bool CDecodedLength::Begin(mpg123_handle* mh, bool infoFrame)
 {
-    m_announcedFrames = mpg123_framelength_64(mh);
+    // Without an info frame libmpg123 only estimates the frames, and trims none of them.
+    m_announcedFrames = infoFrame ? mpg123_framelength_64(mh) : 0;
     const long long gaplessLength = mpg123_length_64(mh);
     mpg123_frameinfo info;
-    if (m_announcedFrames <= 0 || gaplessLength < 0 || mpg123_info(mh, &info) != MPG123_OK || info.rate <= 0)
+    if ((infoFrame && m_announcedFrames <= 0) || gaplessLength < 0 || mpg123_info(mh, &info) != MPG123_OK ||
+        info.rate <= 0)
         return false;
     m_rate = info.rate;
     const long long announcedSamples = m_announcedFrames * SamplesPerFrame(info);
@@ -192,7 +194,7 @@ void CDecodedLength::Add(const mpg123_frameinfo& info, long long number)
     const long long samples = DecodedSamplesOf(info, number, m_rate);
     const bool announced = number < m_announcedFrames;
     (announced ? m_within : m_after) += samples;
-    m_bUniform = m_bUniform && announced && info.rate == m_rate;
+    m_bUniform = m_bUniform && (announced || m_announcedFrames == 0) && info.rate == m_rate;
 }
 
 long long CDecodedLength::Samples() const
@@ -222,7 +224,7 @@ long long CMpg123File::WalkFrames(CDecodedLength& length, long long sample, long
 long long CMpg123File::CountedLength()
 {
     CDecodedLength length;
-    if (!length.Begin(m_mh)) return mpg123_length_64(m_mh);
+    if (!length.Begin(m_mh, HasInfoFrame())) return mpg123_length_64(m_mh);
     const CResyncThroughBlanksOnly resync(m_mh);
     long long before = 0;
     WalkFrames(length, LLONG_MAX, &before);
@@ -232,7 +234,7 @@ long long CMpg123File::CountedLength()
 long long CMpg123File::SeekToSample(long long sample)
 {
     CDecodedLength length;
-    if (!length.Begin(m_mh)) return mpg123_seek_64(m_mh, sample, SEEK_SET) < 0 ? -1 : 0;
+    if (!length.Begin(m_mh, HasInfoFrame())) return mpg123_seek_64(m_mh, sample, SEEK_SET) < 0 ? -1 : 0;
     // libmpg123 seeks back to a frame it has indexed and reads on from there: through the same
     // blanks as on the way forward, however far behind, so that it finds the same frames.
     const CResyncThroughBlanksOnly resync(m_mh);
@@ -252,6 +254,30 @@ long long CMpg123File::SeekToSample(long long sample)
     return sought ? drop : -1;
 }
 
+long long CMpg123File::FirstAudioFrameAt() const
+{
+    int64_t* offsets = nullptr;
+    int64_t step = 0;
+    size_t fill = 0;
+    if (mpg123_index_64(m_mh, &offsets, &step, &fill) != MPG123_OK || !offsets || fill == 0) return -1;
+    return offsets[0];
+}
+
+long long CMpg123File::AnnouncedStreamBytes(long long* frameAt)
+{
+    const long long audioAt = FirstAudioFrameAt();
+    *frameAt = -1;
+    return audioAt >= 0 ? ::AnnouncedStreamBytes(Reader(), audioAt, frameAt) : -1;
+}
+
+bool CMpg123File::HasInfoFrame()
+{
+    // Without libmpg123's index (none is kept) it is taken to have one, as libmpg123 counts it.
+    long long frameAt = -1;
+    AnnouncedStreamBytes(&frameAt);
+    return frameAt >= 0 || FirstAudioFrameAt() < 0;
+}
+
 long long CMpg123File::TakeDamagedBytes()
 {
     const long long damaged = m_damaged;
@@ -269,7 +295,7 @@ bool CMpg123File::OpenStream()
     m_size = size.QuadPart;
     m_pos = m_osPos = 0;
     m_headerlessApeTags.Reset(Reader(), m_size);
-    m_riffTail = RiffBytesAfterData(Reader(), m_size);
+    m_riffTail = {-1, -1};  // not looked for yet: only where the stream does not go on
     return mpg123_replace_reader_handle_64(m_mh, &Read, &Seek, nullptr) == MPG123_OK &&
            mpg123_open_handle_64(m_mh, this) == MPG123_OK;
 }
@@ -379,6 +405,7 @@ long long CMpg123File::Resume(long long from, bool afterTag, long long* damage, 
         atEnd = n < bytes.size();
     };
 
+    if (m_riffTail.first < 0) m_riffTail = RiffBytesAfterData(Reader(), m_size);
     long long q = from;
     fill(q);
     for (;;) {

@@ -16,8 +16,9 @@
 // after the first) it decodes whole; a stream cut short keeps the delay trimmed at its start.
 class CDecodedLength {
 public:
-    // The trim, from the handle just opened; false when the stream announces no length.
-    bool Begin(mpg123_handle* mh);
+    // The trim, from the handle just opened, whose stream has an info frame or not; false when
+    // the stream has one that announces no length.
+    bool Begin(mpg123_handle* mh, bool infoFrame);
     // Counts frame `number` (libmpg123's count from the first frame of audio) of the kind `info`.
     void Add(const mpg123_frameinfo& info, long long number);
     // The samples decoded from the frames counted so far.
@@ -86,6 +87,16 @@ public:
     // Whether the reader gave up on damage: the end of the stream was no end of the file.
     bool GaveUp() const { return m_failAt >= 0; }
 
+    // Where the first frame of audio begins (after the info frame, if any), as libmpg123 found it
+    // when it gave the format: the first entry of its frame index, for by then it may have read on
+    // to the frame in which the encoder's delay ends (the second one of an MPEG-2 stream). -1 when
+    // it keeps no index.
+    long long FirstAudioFrameAt() const;
+    // The stream size that the encoder's info frame announces (AnnouncedStreamBytes of the frame
+    // libmpg123 read), -1 when it gives none; `*frameAt` receives where that frame begins, -1 when
+    // the stream has none.
+    long long AnnouncedStreamBytes(long long* frameAt);
+
     // The stream's length in samples per channel, by its frames rather than by what its info
     // frame announces: read (not decoded) from the frame libmpg123 holds when it has given the
     // format to the end, as the decoder would decode them into the first frame's rate. Damage is
@@ -101,6 +112,8 @@ public:
     long long SeekToSample(long long sample);
 
 private:
+    // Whether libmpg123 read an info frame before the first frame of audio.
+    bool HasInfoFrame();
     // Reads frames (not decoded) on from the one libmpg123 holds, each counted in `length`, until
     // one ends past `sample` or the stream ends. Returns libmpg123's number of that frame (-1 at
     // the end); `*before` receives the samples of the frames before it.
@@ -134,7 +147,8 @@ private:
     long long m_damaged = 0;  // damage passed over, not yet taken
     std::vector<std::pair<long long, long long>> m_blanks;  // stretches that read as zeros
     CHeaderlessApeTags m_headerlessApeTags;            // found by their footers, searched ahead
-    std::pair<long long, long long> m_riffTail{0, 0};  // a RIFF/WAVE wrapper's bytes after the stream
+    // A RIFF/WAVE wrapper's bytes after the stream ({0, 0}: none), looked for when first needed.
+    std::pair<long long, long long> m_riffTail{0, 0};
     // Stretches far behind are kept while a seek may take libmpg123 back to them.
     bool m_bKeepBlanks = false;
 };

@@ -24,6 +24,7 @@ int64_t mpg123_seek_frame_64(mpg123_handle* mh, int64_t frameoff, int whence);
 int64_t mpg123_tellframe_64(mpg123_handle* mh);
 int64_t mpg123_framepos_64(mpg123_handle* mh);
 int64_t mpg123_framelength_64(mpg123_handle* mh);
+int mpg123_index_64(mpg123_handle* mh, int64_t** offsets, int64_t* step, size_t* fill);
 }
 
 // How much damage the decoder passes over in one stretch before it gives up (libmpg123's own

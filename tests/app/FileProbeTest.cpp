@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "FileProbe.h"
+#include "ImportHook.h"
+#include "Mpg123File.h"
 #include "MpegStream.h"
 #include "TestAudio.h"
 #include "TestTags.h"
@@ -314,9 +316,49 @@ TEST(FileProbe, StreamLengthIsExact)
     EXPECT_NEAR(row->pRecord->m_nBitrate, 128u, 4u);  // TagLib's figure counts the whole file
 }
 
+// Counts the bytes the program reads from files (ReadFile, through the program's import) while it
+// lives.
+class FileReadCounter {
+public:
+    FileReadCounter() : m_hook("kernel32.dll", "ReadFile", (void*)&Counting)
+    {
+        s_original = reinterpret_cast<decltype(&ReadFile)>(m_hook.Original());
+        s_bytes = 0;
+    }
+    bool Hooked() const { return m_hook.Hooked(); }
+    long long Bytes() const { return s_bytes; }
+
+private:
+    static BOOL WINAPI Counting(HANDLE file, LPVOID buffer, DWORD count, LPDWORD done, LPOVERLAPPED overlapped)
+    {
+        const BOOL ok = s_original(file, buffer, count, done, overlapped);
+        if (ok && done) s_bytes += *done;
+        return ok;
+    }
+    static decltype(&ReadFile) s_original;
+    static long long s_bytes;
+    ImportHook m_hook;
+};
+decltype(&ReadFile) FileReadCounter::s_original = nullptr;
+long long FileReadCounter::s_bytes = 0;
+
+// Where libmpg123 begins the audio of a file once it has given the format, as the probe asks it.
+long long AudioStart(const std::wstring& path)
+{
+    CMpg123File file;
+    long rate = 0;
+    int channels = 0, encoding = 0;
+    if (!file.Open(Probe().mh, path.c_str()) || mpg123_getformat(Probe().mh, &rate, &channels, &encoding) != MPG123_OK)
+        return -1;
+    return file.FirstAudioFrameAt();
+}
+
 // The encoder's info frame gives the length of its own stream. A file that holds more or less than
 // that frame announces lists with the length of what is there: parts joined end to end (the
-// first part's frame announces that part alone), a download that broke off. Only such files are
+// first part's frame announces that part alone), a download that broke off. The info frame is the
+// one libmpg123 read, wherever padding or junk put it. Without an info frame a stream of one bit
+// rate lists its size over that bit rate, tags left out; one whose bit rate or kind changes (parts
+// joined, VBR from an encoder that wrote no info frame) is counted. Only the counted files are
 // read whole; the announced size of ordinary files, tags and all, is what they hold.
 TEST(FileProbe, LengthOfJoinedAndCutOffFilesIsWhatIsThere)
 {
@@ -336,38 +378,89 @@ TEST(FileProbe, LengthOfJoinedAndCutOffFilesIsWhatIsThere)
     const Bytes m25 = testaudio::ReadFileBytes(partPath);
     ASSERT_TRUE(testaudio::WriteMp3(partPath, testaudio::Sine(32000, 2, 32000 * 5 / 2, 770.0), 96));
     const Bytes m1 = testaudio::ReadFileBytes(partPath);
-    const Bytes v1 = testaudio::Id3v1(), v2 = testaudio::Id3v2(3, 1);
-    Bytes damaged = a;
-    std::mt19937 random(7);
-    Bytes garbage(10 * 1024);
-    for (unsigned char& byte : garbage) byte = (unsigned char)(random() & 0xFF);
-    damaged.insert(damaged.begin() + ptrdiff_t(a.size() / 2), garbage.begin(), garbage.end());
+    // libmpg123 begins an MPEG-2 stream of LAME's in its second frame of audio, where the
+    // encoder's delay ends.
+    ASSERT_TRUE(testaudio::WriteMp3(partPath, testaudio::Sine(22050, 1, 22050 * 6), 64));
+    const Bytes mpeg2 = testaudio::ReadFileBytes(partPath);
+    // Parts without an info frame, as older encoders wrote them: long enough that the few places
+    // read across them are a small part of them.
+    testaudio::Mp3Options plain;
+    plain.infoFrame = false;
+    ASSERT_TRUE(testaudio::WriteMp3(partPath, testaudio::Sine(44100, 2, 44100 * 16), plain));
+    const Bytes plain128 = testaudio::ReadFileBytes(partPath);
+    plain.kbps = 64;
+    ASSERT_TRUE(testaudio::WriteMp3(partPath, testaudio::Sine(44100, 2, 44100 * 8, 660.0), plain));
+    const Bytes plain64 = testaudio::ReadFileBytes(partPath);
+    plain.kbps = 40;  // MPEG-2 at 40 kbit/s has the bit-rate index of MPEG-1 at 64 kbit/s
+    ASSERT_TRUE(testaudio::WriteMp3(partPath, testaudio::Sine(22050, 2, 22050 * 8, 660.0), plain));
+    const Bytes plain40 = testaudio::ReadFileBytes(partPath);
+    plain.vbr = true;
+    ASSERT_TRUE(testaudio::WriteMp3(partPath, testaudio::Sine(44100, 2, 44100 * 12, 330.0, 0.8), plain));
+    const Bytes plainVbr = testaudio::ReadFileBytes(partPath);
 
-    enum Kind { Ordinary, Joined, CutOff, Damaged };  // ordinary files hold what is announced
+    const Bytes v1 = testaudio::Id3v1(), v2 = testaudio::Id3v2(3, 1);
+    std::mt19937 random(7);
+    const auto randomBytes = [&](size_t n) {
+        Bytes bytes(n);
+        for (unsigned char& byte : bytes) byte = (unsigned char)(random() & 0xFF);
+        return bytes;
+    };
+    Bytes damaged = a;
+    const Bytes garbage = randomBytes(10 * 1024);
+    damaged.insert(damaged.begin() + ptrdiff_t(a.size() / 2), garbage.begin(), garbage.end());
+    // What tag editors leave behind a tag they shrank: zeros, or the bytes that were there.
+    const Bytes zeros(3000, 0), junk = randomBytes(3000);
+    // Junk that begins like an info frame, announcing the size of the whole stream of the joined
+    // parts after it; libmpg123 finds no frame after it and takes the real one, which announces
+    // only the first part. A probe that looked for the info frame on its own, as the first frame
+    // header after the tag, would take this one and list the first part alone.
+    Bytes decoy(a.begin(), a.begin() + 200);
+    const size_t joinedBytes = a.size() + b.size();
+    for (int i = 0; i < 4; ++i) decoy[48 + i] = (unsigned char)(joinedBytes >> (24 - 8 * i));  // Info's byte count
+    decoy.insert(decoy.end(), 1000, 0);
+
+    // Ordinary files hold what is announced; Estimated ones have no info frame and one bit rate.
+    enum Kind { Ordinary, Joined, CutOff, Damaged, Estimated };
     struct Case {
         const char* name;
         Bytes bytes;
         Kind kind;
-        double slack = 0;  // interleaved samples the count may be off: libmpg123's rate conversion rounds
+        long long infoAt;  // where the info frame that libmpg123 reads begins; -1: none
+        double slack = 0;  // interleaved samples the length may be off: the estimate is a byte or
+                           // two off the frames
         int rate = 44100, channels = 2;  // the first part's format, the row's
     };
+    const long long afterV2 = (long long)v2.size();
     const Case cases[] = {
-        {"tagged at both ends", Concat(Concat(v2, a), Concat(testaudio::Ape(2000, true), v1)), Ordinary},
+        {"tagged at both ends", Concat(Concat(v2, a), Concat(testaudio::Ape(2000, true), v1)), Ordinary, afterV2},
         {"with Lyrics3 and an APE tag without its header",
-         Concat(a, Concat(testaudio::Ape(2000, false), testaudio::Lyrics3(2))), Ordinary},
-        {"with an ID3v2.4 tag and its footer at the end", Concat(a, testaudio::Id3v2(4, 3, 0, true)), Ordinary},
-        {"two parts joined", Concat(a, b), Joined},
-        {"two tagged parts joined", Concat(Concat(Concat(v2, a), Concat(v1, v2)), Concat(b, v1)), Joined},
-        {"a 48 kHz mono part joined to a 44.1 kHz stereo one", Concat(a, c), Joined, 8},
-        {"cut off", Bytes(a.begin(), a.begin() + ptrdiff_t(a.size() / 3)), CutOff},
-        {"with 10 KB of random bytes in the middle", damaged, Damaged},
-        {"an MPEG-2 part joined to a 44.1 kHz one", Concat(m2, a), Joined, 0, 22050, 2},
-        {"two MPEG-2 parts joined", Concat(m2, m2), Joined, 0, 22050, 2},
-        {"an MPEG-2.5 mono part joined to MPEG-2 and 48 kHz ones", Concat(m25, Concat(m2, c)), Joined, 0, 11025, 1},
+         Concat(a, Concat(testaudio::Ape(2000, false), testaudio::Lyrics3(2))), Ordinary, 0},
+        {"with an ID3v2.4 tag and its footer at the end", Concat(a, testaudio::Id3v2(4, 3, 0, true)), Ordinary, 0},
+        {"two parts joined", Concat(a, b), Joined, 0},
+        {"two tagged parts joined", Concat(Concat(Concat(v2, a), Concat(v1, v2)), Concat(b, v1)), Joined, afterV2},
+        {"a 48 kHz mono part joined to a 44.1 kHz stereo one", Concat(a, c), Joined, 0},
+        {"cut off", Bytes(a.begin(), a.begin() + ptrdiff_t(a.size() / 3)), CutOff, 0},
+        {"with 10 KB of random bytes in the middle", damaged, Damaged, 0},
+        {"MPEG-2, zeros between the ID3v2 tag and the info frame", Concat(Concat(v2, zeros), mpeg2), Ordinary,
+         afterV2 + 3000, 0, 22050, 1},
+        {"two parts joined, zeros between the ID3v2 tag and the info frame", Concat(Concat(v2, zeros), Concat(a, b)),
+         Joined, afterV2 + 3000},
+        {"two parts joined, junk between the ID3v2 tag and the info frame", Concat(Concat(v2, junk), Concat(a, b)),
+         Joined, afterV2 + 3000},
+        {"two parts joined, junk like an info frame before the info frame", Concat(Concat(v2, decoy), Concat(a, b)),
+         Joined, afterV2 + (long long)decoy.size()},
+        {"no info frame, CBR parts of 128 and 64 kbit/s joined", Concat(plain128, plain64), Joined, -1},
+        {"no info frame, MPEG-1 and MPEG-2 parts of one bit-rate index", Concat(plain64, plain40), Joined, -1},
+        {"no info frame, VBR", plainVbr, Joined, -1},
+        {"no info frame, CBR with a padded ID3v2 tag and an ID3v1 tag",
+         Concat(Concat(testaudio::Id3v2(3, 1, 16 * 1024), plain128), v1), Estimated, -1, 16},
+        {"an MPEG-2 part joined to a 44.1 kHz one", Concat(m2, a), Joined, 0, 0, 22050, 2},
+        {"two MPEG-2 parts joined", Concat(m2, m2), Joined, 0, 0, 22050, 2},
+        {"an MPEG-2.5 mono part joined to MPEG-2 and 48 kHz ones", Concat(m25, Concat(m2, c)), Joined, 0, 0, 11025, 1},
         {"an MPEG-2 part joined to 48 kHz and 32 kHz ones, the rates converted", Concat(m2, Concat(c, m1)), Joined, 0,
-         22050, 2},
-        {"a 44.1 kHz part joined to 48 kHz and 32 kHz ones, the rates converted", Concat(a, Concat(c, m1)), Joined},
-        {"an MPEG-2 part cut off", Bytes(m2.begin(), m2.begin() + ptrdiff_t(m2.size() / 2)), CutOff, 0, 22050, 2},
+         0, 22050, 2},
+        {"a 44.1 kHz part joined to 48 kHz and 32 kHz ones, the rates converted", Concat(a, Concat(c, m1)), Joined, 0},
+        {"an MPEG-2 part cut off", Bytes(m2.begin(), m2.begin() + ptrdiff_t(m2.size() / 2)), CutOff, 0, 0, 22050, 2},
     };
     int k = 0;
     for (const Case& c : cases) {
@@ -375,23 +468,34 @@ TEST(FileProbe, LengthOfJoinedAndCutOffFilesIsWhatIsThere)
         const std::wstring path = Dir() + L"\\length" + std::to_wstring(++k) + L".mp3";
         testaudio::WriteFileBytes(path, c.bytes);
 
-        // Only files that hold other than their info frame announces are read whole.
+        // The info frame is the one libmpg123 read; the size it announces against what is held.
         const ReadAtFn readAt = [&](long long offset, void* buffer, size_t count) -> long long {
             const long long n = std::min<long long>((long long)count, (long long)c.bytes.size() - offset);
             if (n <= 0) return 0;
             memcpy(buffer, c.bytes.data() + offset, size_t(n));
             return n;
         };
-        long long frameAt = -1;
-        const long long announced = AnnouncedStreamBytes(readAt, &frameAt);
+        long long infoAt = -2;
+        const long long announced = AnnouncedStreamBytes(readAt, AudioStart(path), &infoAt);
+        EXPECT_EQ(infoAt, c.infoAt);
         const long long size = (long long)c.bytes.size();
-        const long long held = size - frameAt - TrailingTagBytes(readAt, size);
-        if (c.kind == Ordinary)
-            EXPECT_EQ(held, announced);
-        else
-            EXPECT_GT(std::abs(held - announced), 4096);
+        if (infoAt >= 0) {
+            const long long held = size - infoAt - TrailingTagBytes(readAt, size);
+            if (c.kind == Ordinary)
+                EXPECT_EQ(held, announced);
+            else
+                EXPECT_GT(std::abs(held - announced), 4096);
+        }
 
+        // Only the files whose length is neither announced nor estimated are read whole.
+        FileReadCounter reads;
+        ASSERT_TRUE(reads.Hooked());
         std::unique_ptr<CFileRow> row(ReadRow(path));
+        if (c.kind == Ordinary || c.kind == Estimated)
+            EXPECT_LT(reads.Bytes(), size / 2);
+        else
+            EXPECT_GE(reads.Bytes(), size * 9 / 10);
+
         const CFileRecord& rec = *row->pRecord;
         if (c.kind == Damaged) {
             // Counted through the damage to the end, as the decoder goes (libmpg123's own limit
@@ -403,6 +507,7 @@ TEST(FileProbe, LengthOfJoinedAndCutOffFilesIsWhatIsThere)
         testaudio::Decoded decoded;
         ASSERT_TRUE(testaudio::DecodeMp3As(path, c.rate, c.channels, &decoded));
         EXPECT_EQ(rec.m_nRate, UINT32(c.rate));
+        EXPECT_EQ(rec.m_nChannels, UINT32(c.channels));
         EXPECT_NEAR(double(rec.m_nTotalSamples), double(decoded.samples.size()), c.slack);
         EXPECT_EQ(S(row->cells[COL_DURATION]),
                   S(FormatDuration(double(decoded.samples.size()) / (double(c.channels) * c.rate))));

@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "AppGlobals.h"
+#include "FileProbe.h"
 #include "MainDlgTestSupport.h"
 #include "Processing.h"
 #include "Settings.h"
 #include "TestAudio.h"
+#include "TestTags.h"
 #include "FolderLink.h"
 
 namespace {
@@ -469,6 +471,58 @@ TEST(MainDlgLoad, AddFilesAndAddFolder)
     ExpectCellsMatchRecords(s);
     ExpectIdle(s);
     DeleteFileW(bare.c_str());
+    s.Close();
+}
+
+// Files whose first frame does not tell their length list in the Duration column what the decoder
+// decodes of them: parts joined behind a tag that leaves padding or junk before the info frame,
+// parts of two bit rates joined without info frames, VBR without one; and a plain CBR file without
+// an info frame, whose length its size gives, tags left out.
+TEST(MainDlgLoad, DurationIsWhatTheStreamDecodesTo)
+{
+    const std::wstring dir = testaudio::TempDir(L"load-lengths");
+    const std::wstring part = dir + L"\\part.tmp";
+    const auto encode = [&](const testaudio::Pcm& pcm, const testaudio::Mp3Options& options) {
+        EXPECT_TRUE(testaudio::WriteMp3(part, pcm, options));
+        return testaudio::ReadFileBytes(part);
+    };
+    testaudio::Mp3Options withInfo, plain;
+    plain.infoFrame = false;
+    const testaudio::Bytes first = encode(testaudio::Sine(44100, 2, 44100 * 4), withInfo);
+    const testaudio::Bytes second = encode(testaudio::Sine(44100, 2, 44100 * 3, 660.0), withInfo);
+    const testaudio::Bytes plain128 = encode(testaudio::Sine(44100, 2, 44100 * 6), plain);
+    plain.kbps = 64;
+    const testaudio::Bytes plain64 = encode(testaudio::Sine(44100, 2, 44100 * 4, 660.0), plain);
+    plain.vbr = true;
+    const testaudio::Bytes vbr = encode(testaudio::Sine(44100, 2, 44100 * 6, 330.0, 0.8), plain);
+    DeleteFileW(part.c_str());
+    testaudio::Bytes junk(3000);
+    for (size_t i = 0; i < junk.size(); ++i) junk[i] = (unsigned char)(i * 7919 % 251);
+    const testaudio::Bytes tag = testaudio::Id3v2(3, 1), paddedTag = testaudio::Id3v2(3, 1, 16 * 1024);
+    using testaudio::Concat;
+    const std::vector<std::pair<std::wstring, testaudio::Bytes>> files = {
+        {L"zeros after the tag.mp3", Concat(Concat(tag, testaudio::Bytes(3000, 0)), Concat(first, second))},
+        {L"junk after the tag.mp3", Concat(Concat(tag, junk), Concat(first, second))},
+        {L"two bit rates.mp3", Concat(plain128, plain64)},
+        {L"vbr.mp3", vbr},
+        {L"plain cbr.mp3", Concat(paddedTag, plain128)},
+    };
+    for (const auto& file : files) testaudio::WriteFileBytes(dir + L"\\" + file.first, file.second);
+
+    MainDlgSession s;
+    ASSERT_TRUE(s.Open());
+    SelectFolder(s, dir);
+    ASSERT_TRUE(WaitIdle(s));
+    ASSERT_EQ(Rows(s).size(), files.size());
+    for (const Row& r : Rows(s)) {
+        SCOPED_TRACE(testaudio::ToUtf8(r.cells[COL_NAME]));
+        testaudio::Decoded decoded;
+        ASSERT_TRUE(testaudio::DecodeMp3As(dir + L"\\" + r.cells[COL_NAME], 44100, 2, &decoded));
+        EXPECT_EQ(r.cells[COL_DURATION], S(FormatDuration(double(decoded.samples.size()) / (2 * 44100.0))));
+        // The plain file's size over its bit rate is a byte or two off its frames.
+        EXPECT_NEAR(double(r.rec->m_nTotalSamples), double(decoded.samples.size()), 16);
+    }
+    EXPECT_TRUE(s.messageBoxes.empty());
     s.Close();
 }
 

@@ -74,7 +74,9 @@ bool WriteMp3(const std::wstring& path, const Pcm& pcm, const Mp3Options& option
     }
     lame_set_free_format(gf.get(), options.freeFormat ? 1 : 0);
     lame_set_error_protection(gf.get(), options.crc ? 1 : 0);
-    lame_set_bWriteVbrTag(gf.get(), options.freeFormat ? 0 : 1);  // LAME writes none in free format
+    // LAME writes no info frame in free format.
+    const bool infoFrame = options.infoFrame && !options.freeFormat;
+    lame_set_bWriteVbrTag(gf.get(), infoFrame ? 1 : 0);
     lame_set_quality(gf.get(), 5);
     if (lame_init_params(gf.get()) < 0) return false;
 
@@ -98,7 +100,7 @@ bool WriteMp3(const std::wstring& path, const Pcm& pcm, const Mp3Options& option
         int bytes = lame_encode_flush(gf.get(), out.data(), int(out.size()));
         ok = bytes >= 0 && fwrite(out.data(), 1, size_t(bytes), f) == size_t(bytes);
     }
-    if (ok && !options.freeFormat) {
+    if (ok && infoFrame) {
         // The info tag goes into the first frame, which the encoder left blank for it.
         size_t n = lame_get_lametag_frame(gf.get(), out.data(), out.size());
         ok = n > 0 && fseek(f, 0, SEEK_SET) == 0 && fwrite(out.data(), 1, n, f) == n;

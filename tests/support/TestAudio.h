@@ -1,5 +1,6 @@
 // Test audio made and measured in-process: PCM generators, an MP3 writer over libmp3lame (with
-// the LAME info tag, so decoders return exactly the samples written) and a libmpg123 decoder.
+// the LAME info tag unless asked otherwise, so decoders return exactly the samples written) and a
+// libmpg123 decoder.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -34,10 +35,11 @@ struct Mp3Options {
     bool crc = false;     // every frame with a CRC
     bool stereo = false;  // two channels as plain stereo rather than joint stereo
     bool freeFormat = false;  // free format at `kbps`: the frame headers give no bit rate
+    bool infoFrame = true;  // LAME's info frame first; without it, as older encoders wrote
 };
 
 // Encodes MP3 (CBR at `kbps` unless the options say otherwise); writes the info tag into the
-// first frame. False on failure.
+// first frame unless the options say otherwise. False on failure.
 bool WriteMp3(const std::wstring& path, const Pcm& pcm, int kbps = 128);
 bool WriteMp3(const std::wstring& path, const Pcm& pcm, const Mp3Options& options);
 // Decodes a whole file (gapless). False when the file cannot be opened or decoded.
