@@ -15,8 +15,10 @@ uint32_t LittleEndian32(const unsigned char* p)
     return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | uint32_t(p[0]);
 }
 
-// The largest frame libmpg123 reads (a free-format frame's next header lies within it).
-const int kLargestFrame = 3456;
+// The longest frame whose size its header gives, header included: Layer II at 160 kbit/s and 8 kHz.
+const size_t kLongestFrame = 2881;
+// How far libmpg123 looks for the next header of a free-format frame: its largest frame.
+const size_t kFreeFormatReach = 3456;
 // The largest APE tag without a header that is searched for by its footer.
 const long long kLargestHeaderlessApeTag = 16 * 1024 * 1024;
 
@@ -109,7 +111,7 @@ int FreeFormatFrameSize(const unsigned char* p, size_t room)
     // looks from the fifth byte after the header on.
     const uint32_t same = 0xFFE00000u | 0x00180000u | 0x00060000u | 0x0000F000u | 0x00000C00u | 0x000000C0u;
     const uint32_t bits = BigEndian32(p);
-    for (size_t at = 5; at < size_t(kLargestFrame) + 5 && at + 4 <= room; ++at)
+    for (size_t at = 5; at < kFreeFormatReach + 5 && at + 4 <= room; ++at)
         if ((BigEndian32(p + at) & same) == (bits & same)) return int(at);
     return 0;
 }
@@ -184,9 +186,6 @@ long long TrailingTagBytes(const ReadAtFn& readAt, long long size)
 }
 
 namespace {
-
-// The longest frame libmpg123 reads, header included: Layer II at 160 kbit/s and 8 kHz.
-const size_t kLongestFrame = 2881;
 
 // Where the tag of an info frame ("Xing" or "Info") begins in a Layer III frame of `h` at `p`, held
 // whole: after the side information, whose size depends on version and channels. 0 when the frame
