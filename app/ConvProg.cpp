@@ -512,10 +512,9 @@ LRESULT CConvProg::OnStartTimer(WPARAM, LPARAM)
 void CConvProg::OnTimer(UINT_PTR nIDEvent)
 {
     if (nIDEvent == kLogTimer) {
-        if (m_bRunning)
-            FitLogColumn();
-        else
-            KillTimer(kLogTimer);
+        // Once more after the run, for the lines that ended it: an error says there what and where.
+        FitLogColumn();
+        if (!m_bRunning) KillTimer(kLogTimer);
     }
     CResizeDlg::OnTimer(nIDEvent);
 }

@@ -495,6 +495,33 @@ TEST_F(ConvProgRun, CutPastTheAudioFoundIsAnError)
     EXPECT_FALSE(FileExists(out + L"Broke off  Section 1.mp3"));
 }
 
+// The log's column is sized to its lines while the run goes on; the lines that end a run, an error
+// among them (what went wrong and where), come after its last sizing and must be whole too.
+TEST_F(ConvProgRun, TheLineOfAnErrorThatEndsTheRunIsShownWhole)
+{
+    const std::wstring src = SourceAt(FolderOfLength(150) + L"\\Broke off.mp3", 2.0);
+    CConversionTask cut = SplitTask(src, out + L"Broke off.mp3", 1.0);
+    cut.m_nCutStart = 20 * 44100 * 2;  // past the end of the audio: an error
+    cut.m_nCutLength = 1 * 44100 * 2;
+    ScriptedConvProg dlg;
+    dlg.m_nMode = CONV_MODE_SPLIT;
+    dlg.holdTimers = true;
+    AddTask(dlg, cut);
+    const std::wstring error = L"Nothing to cut: the section from 00:00:20 lies past the end of the audio found in " + src + L".";
+    int lineWidth = 0, width = 0;
+    dlg.Then([&] { return dlg.heldTimer && dlg.LogHas(L"Cutting status: ERROR."); }, [&] {
+        ASSERT_TRUE(dlg.LogHas(error.c_str()));
+        lineWidth = ListView_GetStringWidth(dlg.m_listLog.GetSafeHwnd(), error.c_str());
+        dlg.TickHeldTimer();
+        width = dlg.m_listLog.GetColumnWidth(3);
+        dlg.Click(IDCANCEL);
+    });
+    dlg.DoModal();
+    ASSERT_FALSE(dlg.timedOut);
+    EXPECT_GT(lineWidth, 500) << "longer than the column's first width";
+    EXPECT_GE(width, lineWidth) << "the error's line is whole";
+}
+
 TEST_F(ConvProgRun, UncreatableOutputFolderIsTheLastLine)
 {
     const std::wstring src = Source(L"Song.mp3", 1.0);
