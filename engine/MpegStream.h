@@ -117,8 +117,7 @@ long long TrailingTagBytes(const ReadAtFn& readAt, long long size);
 // first frame it finds for the info frame when it holds one and begins the audio with the frame
 // after it, wherever tags, padding or junk put that first frame: `audioAt` is where libmpg123
 // found the audio to begin (CMpg123File::FirstAudioFrameAt), and the frame that ends there is the
-// one whose count it took. `*frameAt` receives where that frame begins, -1
-// when there is none.
+// one whose count it took. `*frameAt` receives where that frame begins, -1 when there is none.
 long long AnnouncedStreamBytes(const ReadAtFn& readAt, long long audioAt, long long* frameAt);
 
 // Whether the stream from its first frame at `audioAt` to `end` is of one bit rate and kind

@@ -80,17 +80,19 @@ Piece T(const Bytes& tag) { return {Piece::Tag, {}, 0, tag}; }
 // bytes of the tag that it reads where a frame should begin are zeros.
 Piece Hidden(const Bytes& tag) { return {Piece::HiddenTag, {}, 0, tag}; }
 
-// Where the next frame should begin after the last whole frame header in `part`.
-size_t EndOfLastFrame(const Bytes& part)
+// Where each frame of `bytes` begins, by their headers from the first byte on up to one that is
+// not valid; `*end` receives where the last of them ends, as its header has it.
+std::vector<size_t> FrameStarts(const Bytes& bytes, size_t* end)
 {
-    size_t end = 0;
-    for (size_t at = 0; at + 4 <= part.size();) {
-        const CMpegFrameHeader h = CMpegFrameHeader::From(&part[at]);
+    std::vector<size_t> starts;
+    *end = 0;
+    for (size_t at = 0; at + 4 <= bytes.size();) {
+        const CMpegFrameHeader h = CMpegFrameHeader::From(&bytes[at]);
         if (!h.Valid()) break;
-        end = at + size_t(h.Size());
-        at = end;
+        starts.push_back(at);
+        *end = at += size_t(h.Size());
     }
-    return end;
+    return starts;
 }
 
 // MP3 bytes in a RIFF/WAVE file whose data chunk ends in its pad byte: an ID3v2 tag in front makes
@@ -244,7 +246,9 @@ TEST_F(DecoderStreams, ValidFilesDecodeAsLibmpg123DecodesThem)
                 continue;
             }
             Bytes part = EncodePart(m_dir, piece.part);
-            frameEnd = file.size() + EndOfLastFrame(part);
+            size_t partEnd = 0;
+            FrameStarts(part, &partEnd);
+            frameEnd = file.size() + partEnd;
             part.resize(part.size() - piece.missing);
             Append(file, part);
             Append(reference, part);
@@ -285,13 +289,9 @@ TEST_F(DecoderStreams, OneFrameWithABrokenSyncWordCostsThatFrameOnly)
     const std::wstring cleanPath = m_dir + L"\\clean.mp3";
     WriteFileBytes(cleanPath, clean);
     const std::vector<int32_t> whole = DecodeWithEngine(cleanPath, 44100, 2, &rec);
-    std::vector<size_t> frames;  // where each frame begins
-    for (size_t at = 0; at + 4 <= clean.size();) {
-        const CMpegFrameHeader h = CMpegFrameHeader::From(&clean[at]);
-        ASSERT_TRUE(h.Valid()) << at;
-        frames.push_back(at);
-        at += size_t(h.Size());
-    }
+    size_t end = 0;
+    const std::vector<size_t> frames = FrameStarts(clean, &end);
+    ASSERT_EQ(end, clean.size()) << "every frame is whole";
     const size_t kFrame = 1152 * 2;
     for (size_t i = 5; i + 5 < frames.size(); i += 3) {
         SCOPED_TRACE("frame " + std::to_string(i));
@@ -454,13 +454,10 @@ TEST_F(DecoderStreams, CutBeyondDamageIsWhatTheDecoderDecodesThere)
         const Bytes part = EncodeNoise(m_dir, 44100, 1, 5.0, 64, 2);
         Bytes file = first;
         for (int i = 0; i < 24; ++i) Append(file, part);
-        std::vector<size_t> frames;  // where each frame begins; libmpg123 numbers them from the second
-        for (size_t at = 0; at + 4 <= file.size();) {
-            const CMpegFrameHeader h = CMpegFrameHeader::From(&file[at]);
-            ASSERT_TRUE(h.Valid()) << at;
-            frames.push_back(at);
-            at += size_t(h.Size());
-        }
+        // Where each frame begins; libmpg123 numbers them from the second.
+        size_t end = 0;
+        const std::vector<size_t> frames = FrameStarts(file, &end);
+        ASSERT_EQ(end, file.size()) << "every frame is whole";
         // Frame `number` is followed by `bytes`.
         const auto insertAfter = [&](size_t number, const Bytes& bytes) {
             file.insert(file.begin() + ptrdiff_t(frames[number + 2]), bytes.begin(), bytes.end());
